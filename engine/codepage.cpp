@@ -1,0 +1,108 @@
+#include "codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace engine {
+namespace {
+
+// Length of the well-formed UTF-8 sequence at in[pos], or 0.
+std::size_t SequenceLength(std::string_view in, std::size_t pos) noexcept {
+    const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(in[pos + i]); };
+    const std::size_t left = in.size() - pos;
+    const std::uint8_t c = b(0);
+    if (c < 0x80) return 1;
+    std::size_t n;
+    std::uint8_t lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else return 0;
+    if (left < n) return 0;
+    if (b(1) < lo || b(1) > hi) return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+    return n;
+}
+
+bool IsAscii(std::string_view in) noexcept {
+    for (char c : in)
+        if (static_cast<std::uint8_t>(c) >= 0x80) return false;
+    return true;
+}
+
+// Converts with iconv; false on any sequence the source code page rejects.
+bool Convert(const char* to, const char* from, std::string_view in, std::string& out) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string result(in.size() * 4 + 4, '\0');  // GB18030 and UTF-8 use at most 4 bytes a character
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    char* dst = result.data();
+    std::size_t dstLeft = result.size();
+    const std::size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    const bool ok = rc != static_cast<std::size_t>(-1) && srcLeft == 0 &&
+                    iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    if (!ok) return false;
+    result.resize(result.size() - dstLeft);
+    out = std::move(result);
+    return true;
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view in) noexcept {
+    for (std::size_t pos = 0; pos < in.size();) {
+        const std::size_t n = SequenceLength(in, pos);
+        if (n == 0) return false;
+        pos += n;
+    }
+    return true;
+}
+
+bool Utf8ToGb18030(std::string_view in, std::string& out) {
+    if (!IsUtf8(in)) return false;
+    if (IsAscii(in)) {
+        out.assign(in);
+        return true;
+    }
+    return Convert("GB18030", "UTF-8", in, out);
+}
+
+bool Gb18030ToUtf8(std::string_view in, std::string& out) {
+    if (IsAscii(in)) {
+        out.assign(in);
+        return true;
+    }
+    std::string utf8;
+    if (!Convert("UTF-8", "GB18030", in, utf8) || !IsUtf8(utf8)) return false;
+    out = std::move(utf8);
+    return true;
+}
+
+std::string ShowableUtf8(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    for (std::size_t pos = 0; pos < in.size();) {
+        const std::size_t n = SequenceLength(in, pos);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++pos;
+        } else {
+            out.append(in.substr(pos, n));
+            pos += n;
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,10 @@
+// The split and assemble engine: cut a file into numbered piece files with a
+// template beside them, and rebuild the file from the template.
+// Standard library and POSIX only; every failure comes back as a value.
+#pragma once
+
+#include "assemble.h"
+#include "errors.h"
+#include "naming.h"
+#include "records.h"
+#include "split.h"

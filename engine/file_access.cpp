@@ -1,0 +1,34 @@
+#include "file_access.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace engine {
+
+int FileAccess::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int FileAccess::Close(int fd) { return ::close(fd); }
+ssize_t FileAccess::Read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
+ssize_t FileAccess::Writev(int fd, const iovec* iov, int count) { return ::writev(fd, iov, count); }
+int FileAccess::Fsync(int fd) { return ::fsync(fd); }
+int FileAccess::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+int FileAccess::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int FileAccess::Stat(const char* path, struct stat* st) { return ::stat(path, st); }
+int FileAccess::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
+ssize_t FileAccess::Readlink(const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); }
+int FileAccess::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileAccess::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int FileAccess::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileAccess::Unlink(const char* path) { return ::unlink(path); }
+
+namespace {
+FileAccess g_system;
+FileAccess* g_current = &g_system;
+}  // namespace
+
+FileAccess& Files() { return *g_current; }
+
+void SetFileAccess(FileAccess* access) { g_current = access ? access : &g_system; }
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+// Every system call the engine makes on files goes through FileAccess, so
+// tests can make any single one of them fail. Calls follow the POSIX
+// convention: -1 (or a short count) with errno set.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+
+namespace engine {
+
+class FileAccess {
+public:
+    virtual ~FileAccess() = default;
+    virtual int Open(const char* path, int flags, mode_t mode);
+    virtual int Close(int fd);
+    virtual ssize_t Read(int fd, void* buf, size_t count);
+    virtual ssize_t Writev(int fd, const iovec* iov, int count);
+    virtual int Fsync(int fd);
+    virtual int Ftruncate(int fd, off_t length);
+    virtual int Fstat(int fd, struct stat* st);
+    virtual int Stat(const char* path, struct stat* st);
+    virtual int Lstat(const char* path, struct stat* st);
+    virtual ssize_t Readlink(const char* path, char* buf, size_t size);
+    virtual int Fchmod(int fd, mode_t mode);
+    virtual int Fchown(int fd, uid_t owner, gid_t group);
+    virtual int Rename(const char* from, const char* to);
+    virtual int Unlink(const char* path);
+};
+
+// The access the engine uses now: the system's unless a test installed another.
+FileAccess& Files();
+
+// Installs access for all later engine calls; nullptr restores the system's.
+void SetFileAccess(FileAccess* access);
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "byte_arena.h"
+
+namespace engine {
+
+// One piece: its bytes and lSize, which the writer sets to their count and the
+// reader keeps but never uses.
+struct FilePiece {
+    std::span<const std::uint8_t> bytData;
+    std::int32_t lSize = 0;
+};
+
+// What a template file holds. strFileName is UTF-8 in memory and GB18030 on disk.
+struct SplitTemplate {
+    std::int32_t lFileLength = 0;
+    std::string strFileName;
+    std::int16_t iPieceCount = 0;
+    std::int32_t lFirstIndex = 0;
+};
+
+// Each call opens its file, writes or reads one record from the first byte and
+// closes it again. Writers leave the file holding exactly the record. On
+// failure they return false and put the description in strErrMsg.
+[[nodiscard]] bool WritePieceFile(const std::string& strFileName, const FilePiece& piece,
+                                  std::string& strErrMsg) noexcept;
+[[nodiscard]] bool WriteTemplateFile(const std::string& strFileName, const SplitTemplate& tpl,
+                                     std::string& strErrMsg) noexcept;
+
+// Readers check every size against the file's length before allocating. A
+// piece's bytes live in arena, so they stay valid as long as it does.
+[[nodiscard]] bool ReadPieceFile(const std::string& strFileName, ByteArena& arena,
+                                 FilePiece& piece, std::string& strErrMsg) noexcept;
+[[nodiscard]] bool ReadTemplateFile(const std::string& strFileName, SplitTemplate& tpl,
+                                    std::string& strErrMsg) noexcept;
+
+}  // namespace engine
