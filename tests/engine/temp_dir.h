@@ -1,0 +1,39 @@
+// A fresh folder per test, with verbs for the files the tests look at.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+    void Write(const std::string& name, const Bytes& bytes) const;
+    void Write(const std::string& name, const std::string& text) const;
+    Bytes Read(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+    // Names of every entry, sorted.
+    std::vector<std::string> List() const;
+
+private:
+    std::string path_;
+};
+
+// count bytes of a fixed pseudo-random sequence.
+Bytes Pattern(std::size_t count, std::uint32_t seed = 1);
+Bytes Concat(const std::vector<Bytes>& parts);
+Bytes Le32(std::uint32_t v);
+Bytes Le16(std::uint16_t v);
+
+}  // namespace testing_support
