@@ -23,6 +23,9 @@ cmake --build build
 
 case "$mode" in
   start) exec ./build/ui/splitmerge ;;
-  test) exec ctest --test-dir build --output-on-failure ;;
+  test)
+    ctest --test-dir build --output-on-failure
+    # Builds and checks beyond the plain test suite (sanitizers, fuzzing, packaging).
+    if [ -x scripts/extra-checks.sh ]; then exec scripts/extra-checks.sh; fi ;;
   *) echo "usage: $0 start|test" >&2; exit 2 ;;
 esac

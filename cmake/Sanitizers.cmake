@@ -1,0 +1,1 @@
+# Builds everything with sanitizers when SPLITMERGE_SANITIZE is on.
