@@ -1,0 +1,232 @@
+// The assembly: which pieces it reads, what it writes, and that a failure
+// never touches the output.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "engine.h"
+#include "temp_dir.h"
+
+using namespace testing_support;
+using engine::FilePiece;
+using engine::SplitTemplate;
+
+namespace {
+
+// A folder with a source split into pieces, and verbs to tamper with them.
+class Assembly : public ::testing::Test {
+protected:
+    void SplitSource(std::size_t length, std::int32_t unit) {
+        source = Pattern(length);
+        dir.Write("src", source);
+        std::string error;
+        ASSERT_TRUE(engine::SplitFile(dir / "src", error, unit)) << error;
+    }
+
+    void WriteTemplate(const std::string& name, const SplitTemplate& tpl) {
+        std::string error;
+        ASSERT_TRUE(engine::WriteTemplateFile(dir / name, tpl, error)) << error;
+    }
+
+    void WritePiece(const std::string& name, const Bytes& data, std::int32_t lSize) {
+        std::string error;
+        ASSERT_TRUE(engine::WritePieceFile(dir / name, FilePiece{{data.data(), data.size()}, lSize}, error)) << error;
+    }
+
+    bool Assemble(const std::string& out, const std::string& tpl = "src.tpl") {
+        return engine::AssembleFile(dir / tpl, dir / out);
+    }
+
+    TempDir dir;
+    Bytes source;
+};
+
+TEST_F(Assembly, RebuildsTheSourceByteForByte) {
+    SplitSource(700, 300);
+    ASSERT_TRUE(Assemble("out"));
+    EXPECT_EQ(dir.Read("out"), source);
+}
+
+TEST_F(Assembly, ReadsPiecesFromTheFirstIndexOn) {
+    const std::pair<std::int32_t, std::vector<const char*>> cases[] = {
+        {5, {"p.005", "p.006", "p.007"}},
+        {-2, {"p.-002", "p.-001", "p.000"}},
+        {998, {"p.998", "p.999", "p.1000"}},
+    };
+    for (const auto& [first, names] : cases) {
+        Bytes expected;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const Bytes data = Pattern(10 + i, static_cast<std::uint32_t>(first + 100));
+            WritePiece(names[i], data, 0);
+            expected.insert(expected.end(), data.begin(), data.end());
+        }
+        WriteTemplate("p.tpl", SplitTemplate{0, dir / "p", 3, first});
+        ASSERT_TRUE(Assemble("out", "p.tpl")) << first;
+        EXPECT_EQ(dir.Read("out"), expected) << first;
+    }
+}
+
+TEST_F(Assembly, TakesOnlyTheElementCountFromEachPiece) {
+    SplitSource(25, 10);
+    // Trailing bytes, a wrong size field and a wrong length in the template change nothing.
+    Bytes padded = dir.Read("src.000");
+    padded.insert(padded.end(), {1, 2, 3, 4, 5, 6, 7});
+    dir.Write("src.000", padded);
+    WritePiece("src.001", Bytes(source.begin() + 10, source.begin() + 20), 12345);
+    WriteTemplate("src.tpl", SplitTemplate{999999, dir / "src", 3, 0});
+    ASSERT_TRUE(Assemble("out"));
+    EXPECT_EQ(dir.Read("out"), source);
+}
+
+TEST_F(Assembly, AMovedTemplateStillFindsThePieces) {
+    SplitSource(50, 20);
+    TempDir elsewhere;
+    elsewhere.Write("moved.tpl", dir.Read("src.tpl"));
+    ASSERT_TRUE(engine::AssembleFile(elsewhere / "moved.tpl", elsewhere / "out"));
+    EXPECT_EQ(elsewhere.Read("out"), source);
+
+    for (const char* piece : {"src.000", "src.001", "src.002"}) elsewhere.Write(piece, dir.Read(piece));
+    for (const char* piece : {"src.000", "src.001", "src.002"}) unlink((dir / piece).c_str());
+    EXPECT_FALSE(engine::AssembleFile(elsewhere / "moved.tpl", elsewhere / "out2"));
+    EXPECT_FALSE(elsewhere.Exists("out2"));
+}
+
+TEST_F(Assembly, AFailureLeavesAnExistingOutputUntouchedAndCreatesNone) {
+    SplitSource(70, 30);
+    const Bytes piece002 = dir.Read("src.002");
+    struct Damage {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Damage damages[] = {
+        {"missing last piece", [&] { unlink((dir / "src.002").c_str()); }},
+        {"truncated last piece", [&] { dir.Write("src.002", Bytes(piece002.begin(), piece002.end() - 1)); }},
+        {"last piece a folder", [&] { unlink((dir / "src.002").c_str()), mkdir((dir / "src.002").c_str(), 0755); }},
+        {"no pieces", [&] { WriteTemplate("src.tpl", SplitTemplate{70, dir / "src", 0, 0}); }},
+        {"negative count", [&] { WriteTemplate("src.tpl", SplitTemplate{70, dir / "src", -3, 0}); }},
+        {"suffix beyond 32 bits", [&] { WriteTemplate("src.tpl", SplitTemplate{70, dir / "src", 2, 2147483647}); }},
+        {"truncated template", [&] { dir.Write("src.tpl", Bytes{1, 0, 0}); }},
+        {"missing template", [&] { unlink((dir / "src.tpl").c_str()); }},
+    };
+    const Bytes tpl = dir.Read("src.tpl");
+    for (const Damage& d : damages) {
+        dir.Write("out", std::string("precious"));
+        d.apply();
+        const std::vector<std::string> before = dir.List();
+        EXPECT_FALSE(Assemble("out")) << d.what;
+        EXPECT_FALSE(Assemble("absent")) << d.what;
+        EXPECT_EQ(dir.Read("out"), Bytes({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'})) << d.what;
+        EXPECT_EQ(dir.List(), before) << d.what;  // no "absent", no temporary file
+        rmdir((dir / "src.002").c_str());
+        dir.Write("src.002", piece002);
+        dir.Write("src.tpl", tpl);
+    }
+}
+
+TEST_F(Assembly, TheOutputMayBeThePathOfAPieceOrOfTheTemplate) {
+    SplitSource(70, 30);
+    ASSERT_TRUE(Assemble("src.001"));
+    EXPECT_EQ(dir.Read("src.001"), source);
+    SplitSource(70, 30);
+    ASSERT_TRUE(Assemble("src.tpl"));
+    EXPECT_EQ(dir.Read("src.tpl"), source);
+}
+
+TEST_F(Assembly, ReplacesALongerFileAndKeepsItsPermissionBits) {
+    SplitSource(40, 15);
+    dir.Write("out", Pattern(10000, 5));
+    ASSERT_EQ(chmod((dir / "out").c_str(), 0640), 0);
+    ASSERT_TRUE(Assemble("out"));
+    EXPECT_EQ(dir.Read("out"), source);
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    const mode_t mask = umask(027);
+    const bool ok = Assemble("fresh");
+    umask(mask);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(stat((dir / "fresh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);  // 0666 less the umask
+}
+
+TEST_F(Assembly, ASymbolicLinkKeepsPointingAtTheReplacedFile) {
+    SplitSource(40, 15);
+    mkdir((dir / "real").c_str(), 0755);
+    dir.Write("real/target", std::string("old"));
+    ASSERT_EQ(symlink("real/target", (dir / "link").c_str()), 0);
+    ASSERT_EQ(symlink("real/new", (dir / "dangling").c_str()), 0);
+    ASSERT_TRUE(Assemble("link"));
+    ASSERT_TRUE(Assemble("dangling"));
+    struct stat st {};
+    ASSERT_EQ(lstat((dir / "link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(dir.Read("real/target"), source);
+    EXPECT_EQ(dir.Read("real/new"), source);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"dangling", "link", "real", "src", "src.000", "src.001",
+                                                    "src.002", "src.tpl"}));
+}
+
+TEST_F(Assembly, OtherHardLinksKeepTheOldContent) {
+    SplitSource(40, 15);
+    dir.Write("out", std::string("old"));
+    ASSERT_EQ(link((dir / "out").c_str(), (dir / "other").c_str()), 0);
+    ASSERT_TRUE(Assemble("out"));
+    EXPECT_EQ(dir.Read("out"), source);
+    EXPECT_EQ(dir.Read("other"), Bytes({'o', 'l', 'd'}));
+}
+
+TEST_F(Assembly, AnOutputThatCannotBeCreatedFails) {
+    SplitSource(40, 15);
+    mkdir((dir / "folder").c_str(), 0755);
+    EXPECT_FALSE(Assemble("folder"));
+    EXPECT_FALSE(Assemble("no/such/out"));
+    EXPECT_FALSE(engine::AssembleFile(dir / "src.tpl", ""));
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"folder", "src", "src.000", "src.001", "src.002", "src.tpl"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+}
+
+TEST_F(Assembly, WritesIntoADeviceInsteadOfReplacingIt) {
+    SplitSource(40, 15);
+    ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", "/dev/null"));
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(RoundTrip, EverySizeAroundThePieceBoundariesComesBack) {
+    TempDir dir;
+    for (const std::int32_t unit : {1, 2, 3, 7, 64, 4096, 70000}) {
+        for (const std::size_t extra : {2u, 3u, 5u}) {
+            for (const std::size_t pieces : {1u, 2u, 3u, 10u}) {
+                const std::size_t length = static_cast<std::size_t>(unit) * pieces + extra - 1;
+                if (length > 32767u * static_cast<std::size_t>(unit) || length < static_cast<std::size_t>(unit) + 2)
+                    continue;
+                const Bytes data = Pattern(length, static_cast<std::uint32_t>(length));
+                dir.Write("f", data);
+                std::string error;
+                ASSERT_TRUE(engine::SplitFile(dir / "f", error, unit)) << length << "/" << unit << ": " << error;
+                ASSERT_TRUE(engine::AssembleFile(dir / "f.tpl", dir / "g")) << length << "/" << unit;
+                ASSERT_EQ(dir.Read("g"), data) << length << "/" << unit;
+            }
+        }
+    }
+}
+
+TEST(RoundTrip, ChineseAndOddNamesComeBack) {
+    TempDir dir;
+    for (const std::string name : {"数据.bin", "with space", "a.b.c", "-dash", "ends.", "𠀀"}) {
+        const Bytes data = Pattern(1000, static_cast<std::uint32_t>(name.size()));
+        dir.Write(name, data);
+        std::string error;
+        ASSERT_TRUE(engine::SplitFile(dir / name, error, 300)) << name << ": " << error;
+        ASSERT_TRUE(engine::AssembleFile(dir / (name + ".tpl"), dir / (name + ".out"))) << name;
+        EXPECT_EQ(dir.Read(name + ".out"), data) << name;
+    }
+}
+
+}  // namespace
