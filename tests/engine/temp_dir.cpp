@@ -46,9 +46,9 @@ bool TempDir::Exists(const std::string& name) const {
     return lstat((*this / name).c_str(), &st) == 0;
 }
 
-std::vector<std::string> TempDir::List() const {
+std::vector<std::string> TempDir::List(const std::string& sub) const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
+    for (const auto& entry : std::filesystem::directory_iterator(sub.empty() ? path_ : *this / sub))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

@@ -23,8 +23,8 @@ public:
     void Write(const std::string& name, const std::string& text) const;
     Bytes Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
-    // Names of every entry, sorted.
-    std::vector<std::string> List() const;
+    // Names of every entry of the folder (or of a subfolder), sorted.
+    std::vector<std::string> List(const std::string& sub = {}) const;
 
 private:
     std::string path_;
