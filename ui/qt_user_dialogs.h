@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QPointer>
+
+#include "user_dialogs.h"
+
+class QFileDialog;
+
+// The real dialogs: the one place that shows a QFileDialog or a QMessageBox.
+class QtUserDialogs final : public UserDialogs {
+public:
+    QString OpenFile(QWidget& owner, const QString& strFilterList) override;
+    void ShowMessage(QWidget& owner, const QString& strPrompt, const QString& strTitle,
+                     MessageIcon icon) override;
+
+private:
+    // Created on first use as a child of the window and kept, so the next
+    // browse opens in the folder of the last one.
+    QPointer<QFileDialog> m_dlgOpen;
+};
