@@ -1,0 +1,230 @@
+// The window as it starts: controls, geometry, focus, keys and default paths.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "fake_dialogs.h"
+#include "frmsplit.h"
+
+class WindowLayout : public QObject {
+    Q_OBJECT
+
+private:
+    template <typename T = QWidget>
+    T* Find(const QString& strName) const
+    {
+        return m_window->findChild<T*>(strName);
+    }
+
+    QString FocusName() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
+
+    FakeDialogs m_dialogs;
+    std::unique_ptr<frmSplit> m_window;
+
+private slots:
+    void init()
+    {
+        m_dialogs = FakeDialogs();
+        m_window = std::make_unique<frmSplit>(m_dialogs, QStringLiteral("/opt/tools"));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    void cleanup() { m_window.reset(); }
+
+    void window()
+    {
+        QCOMPARE(m_window->objectName(), QStringLiteral("frmSplit"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("澄岚文件分割合并工具1.0 https://example.com"));
+        QCOMPARE(m_window->size(), QSize(461, 258));
+        QCOMPARE(m_window->minimumSize(), QSize(461, 258));
+        QCOMPARE(m_window->maximumSize(), QSize(461, 258));
+        const Qt::WindowFlags flags = m_window->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        // A dialog would give Enter and Escape to its buttons.
+        QVERIFY(!qobject_cast<QDialog*>(m_window.get()));
+
+        const QList<QWidget*> children = m_window->findChildren<QWidget*>();
+        QCOMPARE(children.size(), 14);
+        for (QWidget* child : children) {
+            QVERIFY2(!child->testAttribute(Qt::WA_SetFont), qPrintable(child->objectName()));
+            QVERIFY2(!child->testAttribute(Qt::WA_SetPalette), qPrintable(child->objectName()));
+            QVERIFY2(child->isVisible() && child->isEnabled(), qPrintable(child->objectName()));
+        }
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("strName");
+        QTest::addColumn<QString>("strKind");
+        QTest::addColumn<QString>("strContainer");
+        QTest::addColumn<QString>("strCaption");
+        QTest::addColumn<QRect>("rect");  // pixels; of a label only the position counts
+
+        auto row = [](const char* pszName, const char* pszKind, const char* pszContainer,
+                       const QString& strCaption, QRect rect) {
+            QTest::newRow(pszName) << QString::fromLatin1(pszName) << QString::fromLatin1(pszKind)
+                                   << QString::fromLatin1(pszContainer) << strCaption << rect;
+        };
+        row("fraSplit", "QGroupBox", "frmSplit", u"分割"_qs, QRect(8, 8, 345, 121));
+        row("Label1_0", "QLabel", "fraSplit", u"文件名："_qs, QRect(8, 16, 0, 0));
+        row("txtFileName", "QLineEdit", "fraSplit", {}, QRect(72, 16, 169, 19));
+        row("cmdOpen", "QPushButton", "fraSplit", u"打开(&O)..."_qs, QRect(256, 13, 73, 25));
+        row("Label1_1", "QLabel", "fraSplit", u"分割单位："_qs, QRect(8, 48, 0, 0));
+        row("txtFileLength", "QLineEdit", "fraSplit", u"512"_qs, QRect(72, 48, 81, 19));
+        row("cmdSplit", "QPushButton", "fraSplit", u"开始分割（&S）"_qs, QRect(96, 80, 97, 33));
+        row("fraAssemble", "QGroupBox", "frmSplit", u"合并"_qs, QRect(8, 136, 345, 113));
+        row("Label1_3", "QLabel", "fraAssemble", u"模版文件："_qs, QRect(8, 16, 0, 0));
+        row("txtTemplateName", "QLineEdit", "fraAssemble", {}, QRect(72, 16, 161, 19));
+        row("cmdSelect", "QPushButton", "fraAssemble", u"选择(&S)..."_qs, QRect(264, 13, 73, 25));
+        row("Label1_2", "QLabel", "fraAssemble", u"输出文件："_qs, QRect(8, 48, 0, 0));
+        row("txtOutputFile", "QLineEdit", "fraAssemble", {}, QRect(72, 48, 249, 19));
+        row("cmdAssemble", "QPushButton", "fraAssemble", u"开始合并（&S）"_qs, QRect(96, 72, 89, 33));
+    }
+    void controls()
+    {
+        QFETCH(QString, strName);
+        QFETCH(QString, strKind);
+        QFETCH(QString, strContainer);
+        QFETCH(QString, strCaption);
+        QFETCH(QRect, rect);
+
+        QWidget* control = Find(strName);
+        QVERIFY(control);
+        QCOMPARE(QString::fromLatin1(control->metaObject()->className()), strKind);
+        QCOMPARE(control->parentWidget()->objectName(), strContainer);
+
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            QCOMPARE(label->text(), strCaption);
+            QCOMPARE(label->pos(), rect.topLeft());
+            QCOMPARE(label->size(), label->sizeHint());
+            QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(strCaption));
+            return;
+        }
+        QCOMPARE(control->geometry(), rect);
+        if (auto* button = qobject_cast<QPushButton*>(control))
+            QCOMPARE(button->text(), strCaption);
+        else if (auto* frame = qobject_cast<QGroupBox*>(control))
+            QCOMPARE(frame->title(), strCaption);
+        else if (!strCaption.isEmpty())
+            QCOMPARE(qobject_cast<QLineEdit*>(control)->text(), strCaption);
+    }
+
+    void boxes_data()
+    {
+        QTest::addColumn<QString>("strName");
+        QTest::addColumn<QString>("strAccessibleName");
+        QTest::addColumn<bool>("bReadOnly");
+        QTest::newRow("txtFileName") << u"txtFileName"_qs << u"文件名"_qs << true;
+        QTest::newRow("txtFileLength") << u"txtFileLength"_qs << u"分割单位"_qs << false;
+        QTest::newRow("txtTemplateName") << u"txtTemplateName"_qs << u"模版文件"_qs << true;
+        QTest::newRow("txtOutputFile") << u"txtOutputFile"_qs << u"输出文件"_qs << false;
+    }
+    void boxes()
+    {
+        QFETCH(QString, strName);
+        QFETCH(QString, strAccessibleName);
+        QFETCH(bool, bReadOnly);
+
+        auto* box = Find<QLineEdit>(strName);
+        QCOMPARE(box->accessibleName(), strAccessibleName);
+        QCOMPARE(box->isReadOnly(), bReadOnly);
+        QCOMPARE(box->echoMode(), QLineEdit::Normal);
+
+        // Read-only or not, the text can be selected and copied.
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), box->text());
+    }
+
+    void defaults_data()
+    {
+        QTest::addColumn<QString>("strProgramDir");
+        QTest::addColumn<QString>("strPrefix");
+        QTest::newRow("folder") << u"/opt/tools"_qs << u"/opt/tools/"_qs;
+        QTest::newRow("root, no doubled /") << u"/"_qs << u"/"_qs;
+        QTest::newRow("trailing /") << u"/opt/tools/"_qs << u"/opt/tools/"_qs;
+        QTest::newRow("Chinese, blank") << u"/软件/分割 工具"_qs << u"/软件/分割 工具/"_qs;
+    }
+    void defaults()
+    {
+        QFETCH(QString, strProgramDir);
+        QFETCH(QString, strPrefix);
+
+        FakeDialogs dialogs;
+        frmSplit window(dialogs, strProgramDir);
+        auto text = [&](const char* pszName) {
+            return window.findChild<QLineEdit*>(QLatin1String(pszName))->text();
+        };
+        QCOMPARE(text("txtFileName"), strPrefix + u"sample.gif"_qs);
+        QCOMPARE(text("txtTemplateName"), strPrefix + u"sample.gif.tpl"_qs);
+        QCOMPARE(text("txtOutputFile"), strPrefix + u"sample_a.gif"_qs);
+        QCOMPARE(text("txtFileLength"), u"512"_qs);
+        QVERIFY(dialogs.filterLists.isEmpty() && dialogs.messages.empty());
+    }
+
+    void tabOrderStartsInPieceSize()
+    {
+        QCOMPARE(FocusName(), u"txtFileLength"_qs);
+        QStringList visited;
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << FocusName();
+        }
+        QCOMPARE(visited, QStringList({u"cmdSplit"_qs, u"txtFileName"_qs, u"txtTemplateName"_qs,
+                                       u"cmdAssemble"_qs, u"txtOutputFile"_qs, u"cmdOpen"_qs,
+                                       u"cmdSelect"_qs, u"txtFileLength"_qs}));
+    }
+
+    void enterAndEscapeDoNothing_data()
+    {
+        QTest::addColumn<QString>("strFocus");
+        QTest::newRow("piece size box") << u"txtFileLength"_qs;
+        QTest::newRow("split button") << u"cmdSplit"_qs;
+        QTest::newRow("assemble button") << u"cmdAssemble"_qs;
+    }
+    void enterAndEscapeDoNothing()
+    {
+        QFETCH(QString, strFocus);
+        Find(strFocus)->setFocus();
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY(m_window->isVisible());
+        QVERIFY(m_dialogs.messages.empty());
+        QVERIFY(m_dialogs.filterLists.isEmpty());
+    }
+
+    void accessKeyOClicksOpen()
+    {
+        QTest::keyClick(m_window.get(), Qt::Key_O, Qt::AltModifier);
+        // A mnemonic animates the press before it clicks.
+        QTRY_COMPARE(m_dialogs.filterLists, QStringList({u"所有文件(*.*)|*.*"_qs}));
+    }
+
+    void sharedAccessKeySMovesFocusOnly()
+    {
+        QSet<QString> visited;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(m_window.get(), Qt::Key_S, Qt::AltModifier);
+            visited << FocusName();
+        }
+        QTest::qWait(300);  // longer than a mnemonic's animated click
+        QCOMPARE(visited, QSet<QString>({u"cmdSplit"_qs, u"cmdSelect"_qs, u"cmdAssemble"_qs}));
+        QVERIFY(m_dialogs.messages.empty());
+        QVERIFY(m_dialogs.filterLists.isEmpty());
+    }
+};
+
+QTEST_MAIN(WindowLayout)
+#include "tst_window_layout.moc"
