@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -13,17 +14,40 @@ namespace {
 // Records up to this size are read with one call and copied out.
 constexpr std::size_t kSmallFile = 4096;
 
-bool Damaged(std::string& strErrMsg, const std::string& name) {
-    strErrMsg = Describe(Fault::BadRecord, name);
-    return false;
-}
-
 // Validates the header against the file's size and gives the data byte count.
 bool ParseHeader(const std::uint8_t* header, long long fileSize, std::size_t& count) {
     if (layout::Get16(header) != layout::kDimensions) return false;
     count = layout::Get32(header + 2);
     // The lower bound at header + 6 only sets an index base; nothing depends on it.
     return static_cast<long long>(layout::kPieceHeader + count + layout::kPieceTrailer) <= fileSize;
+}
+
+constexpr int kDamaged = -1;  // what ReadExactly gives for a file that ends early
+
+// Reads one record of a file of size bytes; returns 0, an errno or kDamaged.
+int ReadRecord(int fd, long long size, ByteArena& arena, FilePiece& piece) {
+    if (size < static_cast<long long>(layout::kPieceHeader + layout::kPieceTrailer)) return kDamaged;
+    // A small file comes in with one call; a large one header first, so that
+    // the data lands straight in its buffer.
+    std::uint8_t head[kSmallFile];
+    const bool whole = size <= static_cast<long long>(kSmallFile);
+    if (int err = ReadExactly(fd, head, whole ? static_cast<std::size_t>(size) : layout::kPieceHeader)) return err;
+    std::size_t count = 0;
+    if (!ParseHeader(head, size, count)) return kDamaged;
+    std::uint8_t* data = arena.Allocate(count);
+    if (!data) return ENOMEM;
+    std::uint8_t trailer[layout::kPieceTrailer];
+    if (whole) {
+        std::memcpy(data, head + layout::kPieceHeader, count);
+        std::memcpy(trailer, head + layout::kPieceHeader + count, sizeof trailer);
+    } else {
+        // The trailer is read apart: behind the data it could cost a whole huge page.
+        if (int err = ReadExactly(fd, data, count)) return err;
+        if (int err = ReadExactly(fd, trailer, sizeof trailer)) return err;
+    }
+    piece.bytData = {data, count};
+    piece.lSize = static_cast<std::int32_t>(layout::Get32(trailer));
+    return 0;
 }
 
 }  // namespace
@@ -61,50 +85,12 @@ bool ReadPieceFile(const std::string& strFileName, ByteArena& arena, FilePiece& 
         Fd fd;
         long long size = 0;
         if (!OpenForReading(strFileName, fd, size, strErrMsg)) return false;
-        if (size < static_cast<long long>(layout::kPieceHeader + layout::kPieceTrailer))
-            return Damaged(strErrMsg, strFileName);
-
-        std::size_t count = 0;
-        std::uint8_t* data = nullptr;
-        std::uint8_t trailer[layout::kPieceTrailer];
-        if (size <= static_cast<long long>(kSmallFile)) {
-            std::uint8_t whole[kSmallFile];
-            const int err = ReadExactly(fd.get(), whole, static_cast<std::size_t>(size));
-            if (err > 0) {
-                strErrMsg = Describe(FaultFromErrno(err, strFileName, false), strFileName);
-                return false;
-            }
-            if (err < 0 || !ParseHeader(whole, size, count)) return Damaged(strErrMsg, strFileName);
-            data = arena.Allocate(count);
-            if (!data) {
-                strErrMsg = Describe(Fault::OutOfMemory);
-                return false;
-            }
-            std::memcpy(data, whole + layout::kPieceHeader, count);
-            std::memcpy(trailer, whole + layout::kPieceHeader + count, sizeof trailer);
-        } else {
-            std::uint8_t header[layout::kPieceHeader];
-            int err = ReadExactly(fd.get(), header, sizeof header);
-            if (err == 0 && !ParseHeader(header, size, count)) return Damaged(strErrMsg, strFileName);
-            if (err == 0) {
-                // The trailer lands behind the data so that one read takes both.
-                data = arena.Allocate(count + layout::kPieceTrailer);
-                if (!data) {
-                    strErrMsg = Describe(Fault::OutOfMemory);
-                    return false;
-                }
-                err = ReadExactly(fd.get(), data, count + layout::kPieceTrailer);
-            }
-            if (err > 0) {
-                strErrMsg = Describe(FaultFromErrno(err, strFileName, false), strFileName);
-                return false;
-            }
-            if (err < 0) return Damaged(strErrMsg, strFileName);
-            std::memcpy(trailer, data + count, sizeof trailer);
-        }
-        piece.bytData = {data, count};
-        piece.lSize = static_cast<std::int32_t>(layout::Get32(trailer));
-        return true;
+        const int err = ReadRecord(fd.get(), size, arena, piece);
+        if (err == 0) return true;
+        if (err == ENOMEM) strErrMsg = Describe(Fault::OutOfMemory);
+        else if (err == kDamaged) strErrMsg = Describe(Fault::BadRecord, strFileName);
+        else strErrMsg = Describe(FaultFromErrno(err, strFileName, false), strFileName);
+        return false;
     } catch (const std::bad_alloc&) {
         strErrMsg = Describe(Fault::OutOfMemory);
         return false;
