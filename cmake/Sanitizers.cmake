@@ -1,1 +1,9 @@
 # Builds everything with sanitizers when SPLITMERGE_SANITIZE is on.
+option(SPLITMERGE_SANITIZE "Build every target with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(SPLITMERGE_SANITIZE)
+  # Directory-wide, so every target added after this point gets the flags.
+  set(SPLITMERGE_SANITIZER_FLAGS
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_compile_options(${SPLITMERGE_SANITIZER_FLAGS})
+  add_link_options(${SPLITMERGE_SANITIZER_FLAGS})
+endif()

@@ -1,0 +1,298 @@
+// Runs the split and the assembly once per failure point: the 1st, 2nd, ...
+// call of each file operation fails, until a run gets through without
+// reaching it. After every run the files on disk must be in a state the
+// operation promises, and every descriptor must be closed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "faulty_access.h"
+#include "snapshot.h"
+#include "temp_dir.h"
+
+namespace {
+
+using engine::Describe;
+using engine::Fault;
+using reliability::Differences;
+using reliability::FaultyAccess;
+using reliability::Installed;
+using reliability::Mode;
+using reliability::Op;
+using reliability::Snapshot;
+using reliability::Take;
+using testing_support::Bytes;
+using testing_support::Concat;
+using testing_support::Le16;
+using testing_support::Le32;
+using testing_support::Pattern;
+using testing_support::TempDir;
+
+struct Injection {
+    Op op;
+    int error;
+    Mode mode = Mode::Error;
+    bool retried = false;  // the engine must retry this error and succeed
+};
+
+// Every fallible call the engine makes on files, each with an error it can really return.
+const Injection kInjections[] = {
+    {Op::Open, EACCES},      {Op::Open, EINTR, Mode::Error, true},
+    {Op::Read, EIO},         {Op::Read, EINTR, Mode::Error, true},
+    {Op::Writev, ENOSPC},    {Op::Writev, ENOSPC, Mode::ShortWrite},
+    {Op::Writev, EINTR, Mode::Error, true},
+    {Op::Close, EIO},        {Op::Fsync, EIO},
+    {Op::Ftruncate, EFBIG},  {Op::Fstat, EIO},
+    {Op::Stat, EACCES},      {Op::Lstat, EACCES},
+    {Op::Readlink, EIO},     {Op::Fchmod, EPERM},
+    {Op::Fchown, EPERM},     {Op::Rename, EIO},
+};
+
+std::string Label(const Injection& inj) {
+    std::string s = reliability::Name(inj.op);
+    if (inj.mode == Mode::ShortWrite) s += "(short)";
+    if (inj.error == EINTR) s += "(EINTR)";
+    return s;
+}
+
+// The fault a description must name for an injected error.
+Fault Expected(const Injection& inj, bool writing) {
+    switch (inj.error) {
+        case EACCES:
+        case EPERM: return Fault::AccessDenied;
+        case ENOSPC: return Fault::DiskFull;
+        case EFBIG: return Fault::FileTooLarge;
+        default: return writing ? Fault::WriteError : Fault::ReadError;
+    }
+}
+
+// An error in a call that moves data to disk must never end in success.
+bool LosesDataIfIgnored(const FaultyAccess& fa, Op op) {
+    switch (op) {
+        case Op::Writev:
+        case Op::Ftruncate:
+        case Op::Rename: return true;
+        case Op::Close:
+        case Op::Fsync: return fa.failedWhileWriting();
+        default: return false;
+    }
+}
+
+struct Tally {
+    int points = 0, failed = 0, tolerated = 0;
+};
+
+// Walks every injection through run(); check() judges each run. Prints one line per walk.
+void Walk(const std::string& title, const std::function<void(TempDir&)>& setup,
+          const std::function<bool(TempDir&, std::string&)>& run,
+          const std::function<void(TempDir&, const Snapshot&, const FaultyAccess&, const Injection&, bool,
+                                   const std::string&)>& check) {
+    Tally total;
+    std::string line;
+    for (const Injection& inj : kInjections) {
+        Tally t;
+        for (int n = 1; n < 100000; ++n) {
+            TempDir dir;
+            setup(dir);
+            const Snapshot before = Take(dir.path());
+            FaultyAccess fa(inj.op, n, inj.error, inj.mode);
+            std::string message;
+            bool ok = false;
+            {
+                Installed installed(fa);
+                ok = run(dir, message);
+            }
+            if (!fa.injected()) {
+                // Past the last call of this kind: the run must be a clean success.
+                SCOPED_TRACE(title + ": " + Label(inj) + " never reached");
+                EXPECT_TRUE(ok) << message;
+                check(dir, before, fa, inj, ok, message);
+                break;
+            }
+            SCOPED_TRACE(title + ": " + Label(inj) + " #" + std::to_string(n) + " on " + fa.failedPath());
+            ++t.points;
+            ++(ok ? t.tolerated : t.failed);
+            EXPECT_TRUE(fa.openFiles().empty()) << "left open: " << fa.openFiles().front();
+            if (inj.retried) {
+                EXPECT_TRUE(ok) << "an interrupted call was not retried: " << message;
+            } else if (ok) {
+                EXPECT_FALSE(LosesDataIfIgnored(fa, inj.op)) << "a failed write was reported as success";
+            } else {
+                EXPECT_EQ(fa.opensAfterFailure(), 0) << "the operation went on after the failure";
+            }
+            check(dir, before, fa, inj, ok, message);
+            if (::testing::Test::HasFailure()) return;
+        }
+        line += " " + Label(inj) + " " + std::to_string(t.points);
+        total.points += t.points;
+        total.failed += t.failed;
+        total.tolerated += t.tolerated;
+    }
+    std::printf("[ walk     ] %s: %d failure points (%d failed cleanly, %d harmless and completed):%s\n",
+                title.c_str(), total.points, total.failed, total.tolerated, line.c_str());
+    EXPECT_GT(total.failed, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The split: 12000 bytes at 5000 gives two pieces read in the large-file way
+// and one small one.
+
+constexpr std::int32_t kUnit = 5000;
+const Bytes kSource = Pattern(12000, 7);
+
+Bytes PieceRecord(std::size_t first, std::size_t count) {
+    const Bytes data(kSource.begin() + static_cast<long>(first), kSource.begin() + static_cast<long>(first + count));
+    return Concat({Le16(1), Le32(static_cast<std::uint32_t>(count)), Le32(1), data,
+                   Le32(static_cast<std::uint32_t>(count))});
+}
+
+Bytes TemplateRecord(const std::string& path, std::int16_t count) {
+    return Concat({Le32(static_cast<std::uint32_t>(kSource.size())), Le16(static_cast<std::uint16_t>(path.size())),
+                   Bytes(path.begin(), path.end()), Le16(static_cast<std::uint16_t>(count)), Le32(0)});
+}
+
+struct SplitSetup {
+    const char* name;
+    bool olderSet;  // the folder already holds a set of other lengths from an earlier split
+};
+
+class SplitWalk : public ::testing::TestWithParam<SplitSetup> {};
+
+TEST_P(SplitWalk, EveryFailureLeavesWrittenPiecesAndNoTemplateAfterAFailedPiece) {
+    const bool older = GetParam().olderSet;
+    const auto setup = [older](TempDir& dir) {
+        dir.Write("src", kSource);
+        if (!older) return;
+        dir.Write("src.000", Pattern(8000, 1));  // longer than the new piece: must be cut
+        dir.Write("src.001", Pattern(100, 2));
+        dir.Write("src.002", Pattern(3000, 3));
+        dir.Write("src.003", Pattern(50, 4));  // beyond the new count: stays as it was
+        dir.Write("src.tpl", Pattern(200, 5));
+    };
+    const auto run = [](TempDir& dir, std::string& message) { return engine::SplitFile(dir / "src", message, kUnit); };
+    const auto check = [](TempDir& dir, const Snapshot& before, const FaultyAccess& fa, const Injection& inj, bool ok,
+                          const std::string& message) {
+        const std::vector<std::string> order = {"src.000", "src.001", "src.002", "src.tpl"};
+        const std::vector<Bytes> expected = {PieceRecord(0, 5000), PieceRecord(5000, 5000), PieceRecord(10000, 2000),
+                                             TemplateRecord(dir / "src", 3)};
+        const Snapshot after = Take(dir.path());
+        EXPECT_EQ(after.at("src"), before.at("src")) << "the source changed";
+        if (ok) {
+            for (std::size_t i = 0; i < order.size(); ++i)
+                EXPECT_EQ(after.at(order[i]).content, reliability::AsString(expected[i])) << order[i];
+            return;
+        }
+        EXPECT_EQ(message, Describe(Expected(inj, fa.failedWhileWriting()), fa.failedPath()));
+        // The files opened for writing come in order; all but the one that failed are complete.
+        const auto& written = fa.openedForWriting();
+        ASSERT_LE(written.size(), order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const std::string& name = order[i];
+            const bool touched = i < written.size();
+            if (touched) {
+                EXPECT_EQ(written[i], dir / name) << "written out of order";
+            }
+            if (touched && written[i] == fa.failedPath()) continue;  // may be partly written
+            if (touched) {
+                ASSERT_TRUE(after.count(name)) << name << " was written and is gone";
+                EXPECT_EQ(after.at(name).content, reliability::AsString(expected[i])) << name << " is incomplete";
+            } else {
+                const bool existed = before.count(name) != 0;
+                EXPECT_EQ(after.count(name) != 0, existed) << name;
+                if (existed) {
+                    EXPECT_EQ(after.at(name), before.at(name)) << name << " changed though not reached";
+                }
+            }
+        }
+        // Nothing else appears, and nothing beyond the new count is touched.
+        for (const auto& [path, entry] : after) {
+            const bool known = path == "src.000" || path == "src.001" || path == "src.002" || path == "src.tpl";
+            EXPECT_TRUE(before.count(path) || known) << "unexpected file " << path;
+        }
+        if (before.count("src.003")) {
+            EXPECT_EQ(after.at("src.003"), before.at("src.003"));
+        }
+    };
+    Walk(std::string("split, ") + GetParam().name, setup, run, check);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SplitWalk,
+                         ::testing::Values(SplitSetup{"IntoAnEmptyFolder", false},
+                                           SplitSetup{"OverAnOlderSetOfOtherLengths", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The assembly: a set made by the split, an output in its own folder.
+
+struct AssembleSetup {
+    const char* name;
+    const char* output;  // relative to the test folder
+    std::function<void(TempDir&)> prepare;
+};
+
+class AssembleWalk : public ::testing::TestWithParam<AssembleSetup> {};
+
+TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
+    const AssembleSetup& param = GetParam();
+    const auto setup = [&param](TempDir& dir) {
+        dir.Write("src", kSource);
+        std::string error;
+        if (!engine::SplitFile(dir / "src", error, kUnit)) throw std::runtime_error(error);
+        mkdir((dir / "out").c_str(), 0755);
+        param.prepare(dir);
+    };
+    const auto run = [&param](TempDir& dir, std::string&) {
+        return engine::AssembleFile(dir / "src.tpl", dir / param.output);
+    };
+    const auto check = [&param](TempDir& dir, const Snapshot& before, const FaultyAccess&, const Injection&, bool ok,
+                                const std::string&) {
+        const Snapshot after = Take(dir.path());
+        if (!ok) {
+            EXPECT_EQ(Differences(before, after), "") << "a failed assembly changed the folder";
+            return;
+        }
+        // The new content at the output (or where its link points), with its old permissions.
+        std::string where = param.output;
+        if (before.count(where) && before.at(where).kind == 'l') {
+            EXPECT_EQ(after.at(where), before.at(where)) << "the link was replaced";
+            where = "target/result";
+        }
+        ASSERT_TRUE(after.count(where)) << Differences(before, after);
+        EXPECT_EQ(after.at(where).content, reliability::AsString(kSource));
+        if (before.count(where)) {
+            EXPECT_EQ(after.at(where).mode, before.at(where).mode);
+        }
+        Snapshot rest = after;
+        rest.erase(where);
+        Snapshot old = before;
+        old.erase(where);
+        EXPECT_EQ(Differences(old, rest), "") << "something besides the output changed";
+    };
+    Walk(std::string("assembly, ") + param.name, setup, run, check);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, AssembleWalk,
+    ::testing::Values(AssembleSetup{"ToANewFile", "out/result", [](TempDir&) {}},
+                      AssembleSetup{"OverAnExistingFile", "out/result",
+                                    [](TempDir& dir) {
+                                        dir.Write("out/result", Pattern(300, 9));
+                                        chmod((dir / "out/result").c_str(), 0640);
+                                    }},
+                      AssembleSetup{"ThroughASymbolicLink", "out/result",
+                                    [](TempDir& dir) {
+                                        mkdir((dir / "target").c_str(), 0755);
+                                        dir.Write("target/result", Pattern(300, 9));
+                                        if (symlink("../target/result", (dir / "out/result").c_str()) != 0)
+                                            throw std::runtime_error("symlink failed");
+                                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

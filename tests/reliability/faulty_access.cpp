@@ -1,0 +1,180 @@
+#include "faulty_access.h"
+
+#include <fcntl.h>
+#include <sys/uio.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace reliability {
+
+const char* Name(Op op) {
+    static const char* const names[] = {"open",  "close", "read",     "writev", "fsync",  "ftruncate", "fstat",
+                                        "stat",  "lstat", "readlink", "fchmod", "fchown", "rename"};
+    return names[static_cast<int>(op)];
+}
+
+FaultyAccess::FaultyAccess(Op op, int nth, int error, Mode mode) : op_(op), nth_(nth), error_(error), mode_(mode) {}
+
+bool FaultyAccess::Hit(Op op, const std::string& path, bool writing) {
+    const int n = ++calls_[static_cast<int>(op)];
+    if (op != op_ || n != nth_) return false;
+    injected_ = true;
+    failedPath_ = path;
+    failedWhileWriting_ = writing;
+    return true;
+}
+
+const FaultyAccess::OpenFile& FaultyAccess::Of(int fd) const {
+    static const OpenFile unknown{"?", false};
+    const auto it = files_.find(fd);
+    return it == files_.end() ? unknown : it->second;
+}
+
+std::vector<std::string> FaultyAccess::openFiles() const {
+    std::vector<std::string> paths;
+    for (const auto& [fd, file] : files_) paths.push_back(file.path);
+    return paths;
+}
+
+int FaultyAccess::Open(const char* path, int flags, mode_t mode) {
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    if (Hit(Op::Open, path, writing)) {
+        errno = error_;
+        return -1;
+    }
+    if (injected_) ++opensAfterFailure_;
+    const int fd = FileAccess::Open(path, flags, mode);
+    if (fd >= 0) {
+        files_[fd] = OpenFile{path, writing};
+        if (writing) openedForWriting_.push_back(path);
+    }
+    return fd;
+}
+
+int FaultyAccess::Close(int fd) {
+    const OpenFile file = Of(fd);
+    files_.erase(fd);
+    if (fd == brokenFd_) brokenFd_ = -1;
+    const bool fail = Hit(Op::Close, file.path, file.writing);
+    // Linux releases the descriptor even when close reports an error.
+    const int rc = FileAccess::Close(fd);
+    if (fail) {
+        errno = error_;
+        return -1;
+    }
+    return rc;
+}
+
+ssize_t FaultyAccess::Read(int fd, void* buf, size_t count) {
+    if (Hit(Op::Read, Of(fd).path, false)) {
+        errno = error_;
+        return -1;
+    }
+    return FileAccess::Read(fd, buf, count);
+}
+
+ssize_t FaultyAccess::Writev(int fd, const iovec* iov, int count) {
+    if (fd == brokenFd_) {
+        errno = error_;
+        return -1;
+    }
+    if (!Hit(Op::Writev, Of(fd).path, true)) return FileAccess::Writev(fd, iov, count);
+    if (mode_ == Mode::Error) {
+        errno = error_;
+        return -1;
+    }
+    // Part of the bytes reach the file, as when a disk fills up in the middle of a write.
+    std::size_t total = 0;
+    for (int i = 0; i < count; ++i) total += iov[i].iov_len;
+    std::size_t want = total / 2;
+    brokenFd_ = fd;
+    if (want == 0) {
+        errno = error_;
+        return -1;
+    }
+    std::vector<iovec> part;
+    for (int i = 0; i < count && want > 0; ++i) {
+        const std::size_t len = iov[i].iov_len < want ? iov[i].iov_len : want;
+        part.push_back({iov[i].iov_base, len});
+        want -= len;
+    }
+    return FileAccess::Writev(fd, part.data(), static_cast<int>(part.size()));
+}
+
+int FaultyAccess::Fsync(int fd) {
+    if (Hit(Op::Fsync, Of(fd).path, Of(fd).writing)) {
+        errno = error_;
+        return -1;
+    }
+    return FileAccess::Fsync(fd);
+}
+
+int FaultyAccess::Ftruncate(int fd, off_t length) {
+    if (Hit(Op::Ftruncate, Of(fd).path, true)) {
+        errno = error_;
+        return -1;
+    }
+    return FileAccess::Ftruncate(fd, length);
+}
+
+int FaultyAccess::Fstat(int fd, struct stat* st) {
+    if (Hit(Op::Fstat, Of(fd).path, Of(fd).writing)) {
+        errno = error_;
+        return -1;
+    }
+    return FileAccess::Fstat(fd, st);
+}
+
+int FaultyAccess::Stat(const char* path, struct stat* st) {
+    if (Hit(Op::Stat, path, false)) {
+        errno = error_;
+        return -1;
+    }
+    return FileAccess::Stat(path, st);
+}
+
+int FaultyAccess::Lstat(const char* path, struct stat* st) {
+    if (Hit(Op::Lstat, path, false)) {
+        errno = error_;
+        return -1;
+    }
+    return FileAccess::Lstat(path, st);
+}
+
+ssize_t FaultyAccess::Readlink(const char* path, char* buf, size_t size) {
+    if (Hit(Op::Readlink, path, false)) {
+        errno = error_;
+        return -1;
+    }
+    return FileAccess::Readlink(path, buf, size);
+}
+
+int FaultyAccess::Fchmod(int fd, mode_t mode) {
+    if (Hit(Op::Fchmod, Of(fd).path, true)) {
+        errno = error_;
+        return -1;
+    }
+    return FileAccess::Fchmod(fd, mode);
+}
+
+int FaultyAccess::Fchown(int fd, uid_t owner, gid_t group) {
+    if (Hit(Op::Fchown, Of(fd).path, true)) {
+        errno = error_;
+        return -1;
+    }
+    return FileAccess::Fchown(fd, owner, group);
+}
+
+int FaultyAccess::Rename(const char* from, const char* to) {
+    if (Hit(Op::Rename, to, true)) {
+        errno = error_;
+        return -1;
+    }
+    return FileAccess::Rename(from, to);
+}
+
+Installed::Installed(engine::FileAccess& access) { engine::SetFileAccess(&access); }
+Installed::~Installed() { engine::SetFileAccess(nullptr); }
+
+}  // namespace reliability

@@ -1,0 +1,87 @@
+// A file-access seam that fails one chosen call and keeps count of the rest.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "file_access.h"
+
+namespace reliability {
+
+enum class Op { Open, Close, Read, Writev, Fsync, Ftruncate, Fstat, Stat, Lstat, Readlink, Fchmod, Fchown, Rename, Count };
+
+const char* Name(Op op);
+
+// How the chosen call fails.
+enum class Mode {
+    Error,       // returns -1 with the chosen errno and does nothing
+    ShortWrite,  // Writev only: writes part of the bytes, then every later write on that file fails
+};
+
+class FaultyAccess : public engine::FileAccess {
+public:
+    // Fails the nth call (counting from 1) of op with error; nth 0 fails nothing.
+    FaultyAccess(Op op, int nth, int error, Mode mode = Mode::Error);
+
+    int Open(const char* path, int flags, mode_t mode) override;
+    int Close(int fd) override;
+    ssize_t Read(int fd, void* buf, size_t count) override;
+    ssize_t Writev(int fd, const iovec* iov, int count) override;
+    int Fsync(int fd) override;
+    int Ftruncate(int fd, off_t length) override;
+    int Fstat(int fd, struct stat* st) override;
+    int Stat(const char* path, struct stat* st) override;
+    int Lstat(const char* path, struct stat* st) override;
+    ssize_t Readlink(const char* path, char* buf, size_t size) override;
+    int Fchmod(int fd, mode_t mode) override;
+    int Fchown(int fd, uid_t owner, gid_t group) override;
+    int Rename(const char* from, const char* to) override;
+
+    bool injected() const { return injected_; }
+    int calls(Op op) const { return calls_[static_cast<int>(op)]; }
+    // The file the failed call was about, and whether it was open for writing.
+    const std::string& failedPath() const { return failedPath_; }
+    bool failedWhileWriting() const { return failedWhileWriting_; }
+    // Files opened for writing, in order, and how many opens came after the failure.
+    const std::vector<std::string>& openedForWriting() const { return openedForWriting_; }
+    int opensAfterFailure() const { return opensAfterFailure_; }
+    // Paths of the descriptors opened through the seam and not yet closed.
+    std::vector<std::string> openFiles() const;
+
+private:
+    struct OpenFile {
+        std::string path;
+        bool writing = false;
+    };
+    // Counts a call of op on path and says whether it is the one to fail.
+    bool Hit(Op op, const std::string& path, bool writing);
+    const OpenFile& Of(int fd) const;
+
+    Op op_;
+    int nth_;
+    int error_;
+    Mode mode_;
+    bool injected_ = false;
+    std::string failedPath_;
+    bool failedWhileWriting_ = false;
+    int brokenFd_ = -1;  // a file whose writes keep failing after a short write
+    std::array<int, static_cast<int>(Op::Count)> calls_{};
+    std::map<int, OpenFile> files_;
+    std::vector<std::string> openedForWriting_;
+    int opensAfterFailure_ = 0;
+};
+
+// Installs access for the lifetime of the guard.
+class Installed {
+public:
+    explicit Installed(engine::FileAccess& access);
+    ~Installed();
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+};
+
+}  // namespace reliability
