@@ -1,0 +1,28 @@
+# Splits a small file with the benchmark program, assembles it back and
+# checks the result equals the source byte for byte.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+string(REPEAT "0123456789abcdef" 64 text)  # 1024 bytes
+file(WRITE "${WORK}/source" "${text}x")      # 1025 bytes: 3 pieces at 512
+execute_process(COMMAND "${BENCH}" split "${WORK}/source" 512 RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "split exited with ${rc}")
+endif()
+foreach(piece 000 001 002)
+  if(NOT EXISTS "${WORK}/source.${piece}")
+    message(FATAL_ERROR "piece ${piece} missing")
+  endif()
+endforeach()
+execute_process(COMMAND "${BENCH}" assemble "${WORK}/source.tpl" "${WORK}/out" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "assemble exited with ${rc}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/source" "${WORK}/out" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "assembled output differs from the source")
+endif()
+execute_process(COMMAND "${BENCH}" split "${WORK}/missing" 512 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "split of a missing file reported success")
+endif()
+file(REMOVE_RECURSE "${WORK}")
