@@ -163,6 +163,8 @@ struct SplitSetup {
     bool olderSet;  // the folder already holds a set of other lengths from an earlier split
 };
 
+void PrintTo(const SplitSetup& c, std::ostream* os) { *os << c.name; }
+
 class SplitWalk : public ::testing::TestWithParam<SplitSetup> {};
 
 TEST_P(SplitWalk, EveryFailureLeavesWrittenPiecesAndNoTemplateAfterAFailedPiece) {
@@ -236,6 +238,8 @@ struct AssembleSetup {
     const char* output;  // relative to the test folder
     std::function<void(TempDir&)> prepare;
 };
+
+void PrintTo(const AssembleSetup& c, std::ostream* os) { *os << c.name; }
 
 class AssembleWalk : public ::testing::TestWithParam<AssembleSetup> {};
 

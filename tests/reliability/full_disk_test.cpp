@@ -1,0 +1,148 @@
+// A real full disk: a small tmpfs fills up in the middle of a write (or runs
+// out of inodes), the way a user's disk does. Needs root to mount.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "engine.h"
+#include "snapshot.h"
+#include "temp_dir.h"
+
+namespace {
+
+using engine::Describe;
+using engine::Fault;
+using reliability::AsString;
+using reliability::Differences;
+using reliability::Take;
+using testing_support::Bytes;
+using testing_support::Concat;
+using testing_support::Le16;
+using testing_support::Le32;
+using testing_support::Pattern;
+using testing_support::TempDir;
+
+// A tmpfs mounted on a new folder for the lifetime of the object.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& where, const char* options) : path_(where) {
+        mkdir(path_.c_str(), 0755);
+        if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options) == 0) {
+            mounted_ = true;
+        } else {
+            why_ = std::string("cannot mount a tmpfs here (") + std::strerror(errno) +
+                   "); run the tests as root where mounting is allowed";
+        }
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    unsigned long freeBlocks() const {
+        struct statvfs s {};
+        statvfs(path_.c_str(), &s);
+        return s.f_bfree;
+    }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+Bytes PieceRecord(const Bytes& source, std::size_t first, std::size_t count) {
+    const Bytes data(source.begin() + static_cast<long>(first), source.begin() + static_cast<long>(first + count));
+    return Concat({Le16(1), Le32(static_cast<std::uint32_t>(count)), Le32(1), data,
+                   Le32(static_cast<std::uint32_t>(count))});
+}
+
+struct SplitCase {
+    const char* name;
+    const char* options;
+    std::size_t length;
+    std::int32_t unit;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class SplitOnAFullDisk : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitOnAFullDisk, SaysTheDiskIsFullKeepsWrittenPiecesAndWritesNoTemplate) {
+    const SplitCase& c = GetParam();
+    TempDir dir;
+    SmallDisk disk(dir / "disk", c.options);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const Bytes source = Pattern(c.length, 3);
+    dir.Write("disk/src", source);
+
+    std::string message;
+    ASSERT_FALSE(engine::SplitFile(dir / "disk/src", message, c.unit));
+
+    // The description names the piece that did not fit; the ones before it are whole.
+    const int count = static_cast<int>((c.length + static_cast<std::size_t>(c.unit) - 1) / static_cast<std::size_t>(c.unit));
+    int failed = -1;
+    for (int k = 0; k < count; ++k)
+        if (message == Describe(Fault::DiskFull, engine::PieceFileName(dir / "disk/src", k))) failed = k;
+    ASSERT_GE(failed, 0) << "unexpected description: " << message;
+    std::printf("[ disk     ] %s: piece %d of %d did not fit\n", c.name, failed + 1, count);
+    const auto files = Take(dir / "disk");
+    EXPECT_EQ(files.at("src").content, AsString(source));
+    for (int k = 0; k < failed; ++k) {
+        const std::size_t size = static_cast<std::size_t>(c.unit);
+        const std::string name = engine::PieceFileName("src", k);
+        ASSERT_TRUE(files.count(name)) << name;
+        EXPECT_EQ(files.at(name).content, AsString(PieceRecord(source, static_cast<std::size_t>(k) * size, size)));
+    }
+    for (int k = failed + 1; k < count; ++k) EXPECT_FALSE(files.count(engine::PieceFileName("src", k)));
+    EXPECT_FALSE(files.count("src.tpl"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tmpfs, SplitOnAFullDisk,
+    ::testing::Values(SplitCase{"BytesRunOut", "size=64k", 40000, 10000},
+                      SplitCase{"InodesRunOut", "size=1m,nr_inodes=4", 300, 50}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AssembleOnAFullDisk, FillsTheDiskThenFailsLeavingEveryOutputAsItWas) {
+    TempDir dir;
+    SmallDisk disk(dir / "disk", "size=64k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    // The set lives on an ordinary disk; only the outputs go to the small one.
+    const Bytes source = Pattern(20000, 5);
+    dir.Write("src", source);
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, 7000)) << error;
+    dir.Write("other", Pattern(20000, 6));
+    ASSERT_TRUE(engine::SplitFile(dir / "other", error, 7000)) << error;
+
+    // Copies go on until one no longer fits.
+    int copies = 0;
+    unsigned long freeBefore = 0;
+    for (; copies < 10; ++copies) {
+        freeBefore = disk.freeBlocks();
+        if (!engine::AssembleFile(dir / "src.tpl", dir / ("disk/copy" + std::to_string(copies)))) break;
+    }
+    ASSERT_GT(copies, 0);
+    ASSERT_LT(copies, 10) << "the disk never filled up";
+    std::printf("[ disk     ] %d copies fitted before the disk was full\n", copies);
+    EXPECT_EQ(disk.freeBlocks(), freeBefore) << "a failed copy kept space";
+    const auto full = Take(dir / "disk");
+    EXPECT_EQ(full.size(), static_cast<std::size_t>(copies)) << "a failed copy left a file behind";
+    for (const auto& [name, entry] : full) EXPECT_EQ(entry.content, AsString(source)) << name;
+
+    // Replacing a copy with other bytes needs room for them beside it: it fails and the old copy stays.
+    EXPECT_FALSE(engine::AssembleFile(dir / "other.tpl", dir / "disk/copy0"));
+    EXPECT_EQ(Differences(full, Take(dir / "disk")), "");
+}
+
+}  // namespace
