@@ -1,0 +1,52 @@
+// Any bytes as a template file: the reader must not crash, must refuse files
+// too short for the record they announce, must read the numbers where they
+// stand, and a record it accepts must survive being written and read again.
+#include <cstdint>
+#include <string>
+
+#include "engine.h"
+#include "fuzz_support.h"
+
+namespace {
+
+std::uint32_t Le(const std::uint8_t* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::InScratchFolder scratch;
+    const std::string_view file(reinterpret_cast<const char*>(data), size);
+    fuzz::WriteWhole("t.tpl", file);
+
+    engine::SplitTemplate tpl;
+    std::string error;
+    const bool ok = engine::ReadTemplateFile("t.tpl", tpl, error);
+    if (!ok) {
+        if (error.empty()) fuzz::Broken("a refusal without a description");
+        return 0;
+    }
+    if (size < 12) fuzz::Broken("a file shorter than any record was accepted");
+    const std::size_t pathBytes = Le(data + 4, 2);
+    if (12 + pathBytes > size) fuzz::Broken("a path longer than the file was accepted");
+    const std::uint8_t* tail = data + 6 + pathBytes;
+    if (tpl.lFileLength != static_cast<std::int32_t>(Le(data, 4)) ||
+        tpl.iPieceCount != static_cast<std::int16_t>(Le(tail, 2)) ||
+        tpl.lFirstIndex != static_cast<std::int32_t>(Le(tail + 2, 4)))
+        fuzz::Broken("a number was read from the wrong place");
+
+    // What was read can be written back, to the same bytes, and reads the same.
+    if (!engine::WriteTemplateFile("again.tpl", tpl, error)) fuzz::Broken("an accepted record cannot be written back");
+    std::string written;
+    if (!fuzz::ReadWhole("again.tpl", written) || written != file.substr(0, 12 + pathBytes))
+        fuzz::Broken("writing back gave other bytes");
+    engine::SplitTemplate again;
+    if (!engine::ReadTemplateFile("again.tpl", again, error) || again.strFileName != tpl.strFileName ||
+        again.iPieceCount != tpl.iPieceCount || again.lFirstIndex != tpl.lFirstIndex ||
+        again.lFileLength != tpl.lFileLength)
+        fuzz::Broken("a written record reads differently");
+    return 0;
+}
