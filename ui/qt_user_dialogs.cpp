@@ -1,5 +1,6 @@
 #include "qt_user_dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -15,9 +16,12 @@ QString QtUserDialogs::OpenFile(QWidget& owner, const QString& strFilterList)
         m_dlgOpen->setOption(QFileDialog::HideNameFilterDetails);
     }
     m_dlgOpen->setNameFilters(QtNameFilters(strFilterList));
-    if (m_dlgOpen->exec() != QDialog::Accepted)
-        return {};
-    return m_dlgOpen->selectedFiles().value(0);
+    const bool bChosen = m_dlgOpen->exec() == QDialog::Accepted;
+    // Enter pressed while the file name's completion list is up accepts the
+    // dialog but leaves the list on screen, where it eats the next click.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    return bChosen ? m_dlgOpen->selectedFiles().value(0) : QString();
 }
 
 void QtUserDialogs::ShowMessage(QWidget& owner, const QString& strPrompt, const QString& strTitle,

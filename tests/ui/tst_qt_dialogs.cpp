@@ -1,0 +1,173 @@
+// The real dialog layer: filter lists turned into Qt's, modal message boxes
+// and the one reused file dialog, answered from a timer as a person would.
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "name_filters.h"
+#include "qt_chinese.h"
+#include "qt_user_dialogs.h"
+
+Q_DECLARE_METATYPE(MessageIcon)
+Q_DECLARE_METATYPE(QMessageBox::Icon)
+
+namespace {
+
+// Calls act with the modal dialog of type T as soon as it is up; act must
+// close it. Gives up after a few seconds, leaving *pbSeen false.
+template <typename T>
+void WhenModal(bool* pbSeen, std::function<void(T*)> act)
+{
+    *pbSeen = false;
+    auto* timer = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(5000);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            *pbSeen = true;
+            timer->deleteLater();
+            act(dialog);
+        } else if (deadline->hasExpired()) {
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+const QString kAllFiles = QStringLiteral("所有文件(*.*)|*.*");
+const QString kTemplates = QStringLiteral("模版文件(*.tpl)|*.tpl|所有文件(*.*)|*.*");
+
+}  // namespace
+
+class QtDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(InstallQtChineseTexts(*qApp)); }
+
+    void nameFilters_data()
+    {
+        QTest::addColumn<QString>("strFilterList");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all files") << kAllFiles << QStringList({u"所有文件(*.*) (*)"_qs});
+        QTest::newRow("templates, then all")
+            << kTemplates << QStringList({u"模版文件(*.tpl) (*.tpl)"_qs, u"所有文件(*.*) (*)"_qs});
+        QTest::newRow("several patterns")
+            << u"图片|*.gif;*.png"_qs << QStringList({u"图片 (*.gif *.png)"_qs});
+        QTest::newRow("description without pattern")
+            << u"文本|*.txt|孤单"_qs << QStringList({u"文本 (*.txt)"_qs});
+        QTest::newRow("empty") << QString() << QStringList();
+    }
+    void nameFilters()
+    {
+        QFETCH(QString, strFilterList);
+        QFETCH(QStringList, expected);
+        QCOMPARE(QtNameFilters(strFilterList), expected);
+    }
+
+    void messageBox_data()
+    {
+        QTest::addColumn<MessageIcon>("icon");
+        QTest::addColumn<QMessageBox::Icon>("qtIcon");
+        QTest::newRow("information") << MessageIcon::Information << QMessageBox::Information;
+        QTest::newRow("error") << MessageIcon::Error << QMessageBox::Critical;
+    }
+    void messageBox()
+    {
+        QFETCH(MessageIcon, icon);
+        QFETCH(QMessageBox::Icon, qtIcon);
+
+        QWidget owner;
+        QtUserDialogs dialogs;
+        QString strText, strTitle, strOk;
+        QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+        qsizetype nButtons = 0;
+        bool bModal = false, bOwned = false, bSeen = false;
+        WhenModal<QMessageBox>(&bSeen, [&](QMessageBox* box) {
+            strText = box->text();
+            strTitle = box->windowTitle();
+            shownIcon = box->icon();
+            nButtons = box->buttons().size();
+            bModal = box->isModal();
+            bOwned = box->parentWidget() == &owner;
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                strOk = ok->text();
+                ok->click();
+            } else {
+                box->reject();
+            }
+        });
+        dialogs.ShowMessage(owner, u"文件分割成功！"_qs, u"成功"_qs, icon);
+
+        QVERIFY(bSeen);
+        QCOMPARE(strText, u"文件分割成功！"_qs);
+        QCOMPARE(strTitle, u"成功"_qs);
+        QCOMPARE(shownIcon, qtIcon);
+        QCOMPARE(nButtons, 1);
+        QCOMPARE(strOk, u"确定"_qs);
+        QVERIFY(bModal);
+        QVERIFY(bOwned);
+    }
+
+    // One dialog serves both buttons: it keeps its folder between uses, takes
+    // each use's filters and hands back the chosen file's full path.
+    void fileDialogIsReused()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(u"没有点"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        QWidget owner;
+        QtUserDialogs dialogs;
+        QFileDialog* first = nullptr;
+        QStringList filters;
+        QString strTitle;
+        bool bSeen = false;
+        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+            first = dialog;
+            filters = dialog->nameFilters();
+            strTitle = dialog->windowTitle();
+            dialog->setDirectory(dir.path());
+            dialog->selectFile(u"没有点"_qs);
+            static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+        });
+        QCOMPARE(dialogs.OpenFile(owner, kAllFiles), dir.filePath(u"没有点"_qs));
+        QVERIFY(bSeen);
+        QCOMPARE(first->parentWidget(), &owner);
+        QCOMPARE(filters, QStringList({u"所有文件(*.*) (*)"_qs}));
+        QCOMPARE(strTitle, u"打开"_qs);
+
+        QString strFolder;
+        QFileDialog* second = nullptr;
+        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+            second = dialog;
+            strFolder = dialog->directory().absolutePath();
+            filters = dialog->nameFilters();
+            dialog->reject();
+        });
+        QCOMPARE(dialogs.OpenFile(owner, kTemplates), QString());
+        QVERIFY(bSeen);
+        QCOMPARE(second, first);
+        QCOMPARE(strFolder, QDir(dir.path()).absolutePath());
+        QCOMPARE(filters, QStringList({u"模版文件(*.tpl) (*.tpl)"_qs, u"所有文件(*.*) (*)"_qs}));
+
+        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+            filters = dialog->nameFilters();
+            dialog->reject();
+        });
+        QCOMPARE(dialogs.OpenFile(owner, kAllFiles), QString());
+        QVERIFY(bSeen);
+        QCOMPARE(filters, QStringList({u"所有文件(*.*) (*)"_qs}));
+    }
+};
+
+QTEST_MAIN(QtDialogs)
+#include "tst_qt_dialogs.moc"

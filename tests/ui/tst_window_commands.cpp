@@ -1,0 +1,279 @@
+// The four buttons over the real engine, with a fake in place of the dialogs.
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "engine.h"
+#include "fake_dialogs.h"
+#include "frmsplit.h"
+
+Q_DECLARE_METATYPE(MessageIcon)
+
+namespace {
+
+const QString kAllFiles = QStringLiteral("所有文件(*.*)|*.*");
+const QString kTemplates = QStringLiteral("模版文件(*.tpl)|*.tpl|所有文件(*.*)|*.*");
+
+}  // namespace
+
+class WindowCommands : public QObject {
+    Q_OBJECT
+
+private:
+    QLineEdit* Box(const char* pszName) const
+    {
+        return m_window->findChild<QLineEdit*>(QLatin1String(pszName));
+    }
+    void Click(const char* pszName) const
+    {
+        m_window->findChild<QPushButton*>(QLatin1String(pszName))->click();
+    }
+
+    // A file of iSize bytes that differ from their neighbours.
+    QString MakeFile(const QString& strName, int iSize) const
+    {
+        QByteArray bytes(iSize, '\0');
+        for (int i = 0; i < iSize; ++i)
+            bytes[i] = static_cast<char>(i * 7 + i / 251);
+        QFile file(m_dir.filePath(strName));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != iSize)
+            qFatal("cannot write the test file %s", qPrintable(file.fileName()));
+        return file.fileName();
+    }
+    QStringList Entries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::Files, QDir::Name);
+    }
+    static QByteArray Contents(const QString& strPath)
+    {
+        QFile file(strPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void PrepareSplit(const QString& strFile, const QString& strUnit)
+    {
+        Box("txtFileName")->setText(strFile);
+        Box("txtFileLength")->setText(strUnit);
+    }
+    void CheckOneMessage(const QString& strPrompt, const QString& strTitle, MessageIcon icon)
+    {
+        QCOMPARE(m_dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(m_dialogs.messages[0].strPrompt, strPrompt);
+        QCOMPARE(m_dialogs.messages[0].strTitle, strTitle);
+        QCOMPARE(m_dialogs.messages[0].icon, icon);
+    }
+
+    QTemporaryDir m_dir;
+    FakeDialogs m_dialogs;
+    std::unique_ptr<frmSplit> m_window;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir(m_dir.path()).removeRecursively();
+        QVERIFY(QDir().mkpath(m_dir.path()));
+        m_dialogs = FakeDialogs();
+        m_window = std::make_unique<frmSplit>(m_dialogs, m_dir.path());
+    }
+    void cleanup() { m_window.reset(); }
+
+    void browse_data()
+    {
+        QTest::addColumn<QString>("strButton");
+        QTest::addColumn<QString>("strBox");
+        QTest::addColumn<QString>("strFilterList");
+        QTest::addColumn<QString>("strChosen");  // empty: cancelled
+        QTest::newRow("open, chosen") << u"cmdOpen"_qs << u"txtFileName"_qs << kAllFiles
+                                      << u"/data/影片 1.avi"_qs;
+        QTest::newRow("open, cancelled") << u"cmdOpen"_qs << u"txtFileName"_qs << kAllFiles
+                                         << QString();
+        QTest::newRow("select, chosen") << u"cmdSelect"_qs << u"txtTemplateName"_qs << kTemplates
+                                        << u"/data/影片 1.avi.tpl"_qs;
+        QTest::newRow("select, cancelled") << u"cmdSelect"_qs << u"txtTemplateName"_qs
+                                           << kTemplates << QString();
+    }
+    void browse()
+    {
+        QFETCH(QString, strButton);
+        QFETCH(QString, strBox);
+        QFETCH(QString, strFilterList);
+        QFETCH(QString, strChosen);
+
+        const QString strBefore = Box(qPrintable(strBox))->text();
+        m_dialogs.answers << strChosen;
+        Click(qPrintable(strButton));
+
+        QCOMPARE(m_dialogs.filterLists, QStringList({strFilterList}));
+        QCOMPARE(Box(qPrintable(strBox))->text(), strChosen.isEmpty() ? strBefore : strChosen);
+        QVERIFY(m_dialogs.messages.empty());
+        QCOMPARE(Entries(), QStringList());
+    }
+
+    // Texts that convert reach the engine as their value: the outcome is
+    // the engine's own for that value.
+    void splitUnit_data()
+    {
+        QTest::addColumn<QString>("strUnit");
+        QTest::addColumn<int>("lPerUnit");
+        QTest::newRow("512") << u"512"_qs << 512;
+        QTest::newRow("blanks around") << u" 700 "_qs << 700;
+        QTest::newRow("zero") << u"0"_qs << 0;
+        QTest::newRow("minus one") << u"-1"_qs << -1;
+        QTest::newRow("int32 max") << u"2147483647"_qs << 2147483647;
+        QTest::newRow("int32 min") << u"-2147483648"_qs << -2147483647 - 1;
+    }
+    void splitUnit()
+    {
+        QFETCH(QString, strUnit);
+        QFETCH(int, lPerUnit);
+
+        // What the engine itself does with this value, in a twin folder.
+        QTemporaryDir twin;
+        QVERIFY(QFile::copy(MakeFile(u"源.bin"_qs, 2049), twin.filePath(u"源.bin"_qs)));
+        std::string strExpected;
+        const bool bExpected = engine::SplitFile(
+            QFile::encodeName(twin.filePath(u"源.bin"_qs)).toStdString(), strExpected, lPerUnit);
+        const QStringList expectedEntries = QDir(twin.path()).entryList(QDir::Files, QDir::Name);
+
+        PrepareSplit(m_dir.filePath(u"源.bin"_qs), strUnit);
+        Click("cmdSplit");
+
+        QCOMPARE(Entries(), expectedEntries);
+        if (bExpected)
+            CheckOneMessage(u"文件分割成功！"_qs, u"成功"_qs, MessageIcon::Information);
+        else
+            CheckOneMessage(QString::fromStdString(strExpected).replace(twin.path(), m_dir.path()),
+                            u"错误"_qs, MessageIcon::Error);
+    }
+
+    void splitPieces()
+    {
+        PrepareSplit(MakeFile(u"源.bin"_qs, 2049), u"512"_qs);
+        Click("cmdSplit");
+        CheckOneMessage(u"文件分割成功！"_qs, u"成功"_qs, MessageIcon::Information);
+        QCOMPARE(Entries(),
+                 QStringList({u"源.bin"_qs, u"源.bin.000"_qs, u"源.bin.001"_qs, u"源.bin.002"_qs,
+                              u"源.bin.003"_qs, u"源.bin.004"_qs, u"源.bin.tpl"_qs}));
+        // The split writes nothing back into the window.
+        QCOMPARE(Box("txtTemplateName")->text(), m_dir.filePath(u"sample.gif.tpl"_qs));
+    }
+
+    void badUnitStartsNoSplit_data()
+    {
+        QTest::addColumn<QString>("strUnit");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blank") << u" "_qs;
+        QTest::newRow("letters") << u"abc"_qs;
+        QTest::newRow("fraction") << u"12.5"_qs;
+        QTest::newRow("exponent") << u"1e3"_qs;
+        QTest::newRow("hexadecimal") << u"0x200"_qs;
+        QTest::newRow("grouped") << u"1,024"_qs;
+        QTest::newRow("full-width digits") << u"５１２"_qs;
+        QTest::newRow("above int32") << u"2147483648"_qs;
+        QTest::newRow("below int32") << u"-2147483649"_qs;
+        QTest::newRow("far above") << u"99999999999999999999"_qs;
+    }
+    void badUnitStartsNoSplit()
+    {
+        QFETCH(QString, strUnit);
+        PrepareSplit(MakeFile(u"源.bin"_qs, 2000), strUnit);
+        Click("cmdSplit");
+
+        QCOMPARE(m_dialogs.messages.size(), std::size_t{1});
+        QVERIFY(m_dialogs.messages[0].strPrompt.contains(u"分割单位"_qs));
+        QCOMPARE(m_dialogs.messages[0].strTitle, u"错误"_qs);
+        QCOMPARE(m_dialogs.messages[0].icon, MessageIcon::Error);
+        QCOMPARE(Entries(), QStringList({u"源.bin"_qs}));
+        QCOMPARE(Box("txtFileLength")->text(), strUnit);
+    }
+
+    // The box's path goes to the engine as file-name bytes, and the engine's
+    // UTF-8 message comes back unchanged.
+    void failedSplitShowsEngineText_data()
+    {
+        QTest::addColumn<QString>("strFile");
+        QTest::addColumn<int>("iSize");  // -1: no such file
+        QTest::newRow("too small") << u"小.bin"_qs << 300;
+        QTest::newRow("missing, Chinese name") << u"没有 这个.bin"_qs << -1;
+        QTest::newRow("empty path") << QString() << -1;
+    }
+    void failedSplitShowsEngineText()
+    {
+        QFETCH(QString, strFile);
+        QFETCH(int, iSize);
+        QString strPath = strFile.isEmpty() ? QString() : m_dir.filePath(strFile);
+        if (iSize >= 0)
+            MakeFile(strFile, iSize);
+        const QStringList before = Entries();
+
+        std::string strExpected;
+        QVERIFY(!engine::SplitFile(QFile::encodeName(strPath).toStdString(), strExpected, 512));
+        QVERIFY(!strExpected.empty());
+
+        PrepareSplit(strPath, u"512"_qs);
+        Click("cmdSplit");
+        CheckOneMessage(QString::fromStdString(strExpected), u"错误"_qs, MessageIcon::Error);
+        if (iSize >= 0)
+            QCOMPARE(m_dialogs.messages[0].strPrompt, u"文件太小！"_qs);
+        QCOMPARE(Entries(), before);
+        QCOMPARE(Box("txtFileName")->text(), strPath);
+        QCOMPARE(Box("txtFileLength")->text(), u"512"_qs);
+    }
+
+    void earlierFailureNeverReachesSuccess()
+    {
+        PrepareSplit(MakeFile(u"小.bin"_qs, 300), u"512"_qs);
+        Click("cmdSplit");
+        PrepareSplit(MakeFile(u"大.bin"_qs, 3000), u"512"_qs);
+        Click("cmdSplit");
+
+        QCOMPARE(m_dialogs.messages.size(), std::size_t{2});
+        QCOMPARE(m_dialogs.messages[0].strPrompt, u"文件太小！"_qs);
+        QCOMPARE(m_dialogs.messages[1].strPrompt, u"文件分割成功！"_qs);
+        QCOMPARE(m_dialogs.messages[1].strTitle, u"成功"_qs);
+        QCOMPARE(m_dialogs.messages[1].icon, MessageIcon::Information);
+    }
+
+    void assemble_data()
+    {
+        QTest::addColumn<QString>("strBreak");  // what to spoil after the split
+        QTest::addColumn<bool>("bSucceeds");
+        QTest::newRow("intact") << QString() << true;
+        QTest::newRow("template missing") << u"数据.bin.tpl"_qs << false;
+        QTest::newRow("piece missing") << u"数据.bin.002"_qs << false;
+    }
+    void assemble()
+    {
+        QFETCH(QString, strBreak);
+        QFETCH(bool, bSucceeds);
+
+        const QString strSource = MakeFile(u"数据.bin"_qs, 5000);
+        PrepareSplit(strSource, u"1024"_qs);
+        Click("cmdSplit");
+        QCOMPARE(m_dialogs.messages.size(), std::size_t{1});
+        m_dialogs.messages.clear();
+        if (!strBreak.isEmpty())
+            QVERIFY(QFile::remove(m_dir.filePath(strBreak)));
+
+        const QString strOut = m_dir.filePath(u"输出 文件.bin"_qs);
+        Box("txtTemplateName")->setText(strSource + u".tpl"_qs);
+        Box("txtOutputFile")->setText(strOut);
+        Click("cmdAssemble");
+
+        if (bSucceeds) {
+            CheckOneMessage(u"文件组合成功！"_qs, u"成功"_qs, MessageIcon::Information);
+            QCOMPARE(Contents(strOut), Contents(strSource));
+        } else {
+            CheckOneMessage(u"组合错误"_qs, u"错误"_qs, MessageIcon::Error);
+            QVERIFY(!QFile::exists(strOut));
+        }
+    }
+};
+
+QTEST_MAIN(WindowCommands)
+#include "tst_window_commands.moc"
