@@ -62,7 +62,12 @@ if [ "${SKIP_PACKAGE:-0}" != 1 ]; then
         deb=$(ls build/package/splitmerge_*.deb)
         dpkg-deb --info "$deb"
         dpkg-deb --contents "$deb"
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./$deb"
+        # --reinstall: an older build of the same version may be installed already.
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall "./$deb"
+        for file in /usr/bin/splitmerge /usr/share/applications/splitmerge.desktop \
+                    /usr/share/icons/hicolor/scalable/apps/splitmerge.svg; do
+            dpkg -S "$file" >/dev/null || { echo "The package did not install $file." >&2; exit 1; }
+        done
         # The installed program, not the build: its window must come up.
         timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
             /usr/bin/splitmerge & pid=$!
