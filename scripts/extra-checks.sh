@@ -31,6 +31,8 @@ if [ "${SKIP_ASAN:-0}" != 1 ]; then
     LSAN_OPTIONS=suppressions="$PWD/build-asan/lsan.supp":print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan --output-on-failure
+    # What the failure-point walks and the full disk covered, as the tests printed it.
+    grep -h '^\[ \(walk\|disk\) ' build-asan/Testing/Temporary/LastTest.log || true
 fi
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then

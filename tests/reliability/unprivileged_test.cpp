@@ -83,6 +83,10 @@ protected:
         probe_ = bin_ / "engine_probe";
         std::filesystem::copy_file(ENGINE_PROBE, probe_);
         chmod(probe_.c_str(), 0755);
+        if (geteuid() != 0) return;
+        const Outcome who = RunProbe(probe_, {"whoami"});
+        if (who.status == 127) GTEST_SKIP() << "setpriv is not available";
+        if (who.output != "65534") GTEST_SKIP() << "setpriv cannot make this process user 65534";
     }
     TempDir bin_;
     std::string probe_;
@@ -94,7 +98,6 @@ TEST_P(AccessDenied, FailsWithTheReasonAndChangesNothingItMayNot) {
     c.prepare(dir);
     const auto before = Take(dir.path());
     const Outcome out = RunProbe(probe_, c.args(dir));
-    if (out.status == 127) GTEST_SKIP() << "setpriv is not available";
     EXPECT_EQ(out.status, 1) << "the operation did not fail: " << out.output;
     if (c.message) {
         EXPECT_EQ(out.output, c.message(dir));
