@@ -82,6 +82,11 @@ int ReplaceAtomically(const std::string& path, iovec* runs, int count) {
     if (int err = ResolveLinks(target, old, exists)) return err;
     if (exists && S_ISDIR(old.st_mode)) return EISDIR;
     if (exists && !S_ISREG(old.st_mode)) return WriteInto(target, runs, count);
+    if (exists) {
+        // Renaming needs only the folder's permission; the file's own must
+        // still decide whether it may be overwritten.
+        if (Files().AccessToWrite(target.c_str()) != 0) return errno;
+    }
 
     const std::string folder = FolderOf(target);
     std::string temporary;

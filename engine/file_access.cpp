@@ -19,6 +19,7 @@ int FileAccess::Lstat(const char* path, struct stat* st) { return ::lstat(path, 
 ssize_t FileAccess::Readlink(const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); }
 int FileAccess::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int FileAccess::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int FileAccess::AccessToWrite(const char* path) { return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS); }
 int FileAccess::Rename(const char* from, const char* to) { return ::rename(from, to); }
 int FileAccess::Unlink(const char* path) { return ::unlink(path); }
 

@@ -24,6 +24,7 @@ public:
     virtual ssize_t Readlink(const char* path, char* buf, size_t size);
     virtual int Fchmod(int fd, mode_t mode);
     virtual int Fchown(int fd, uid_t owner, gid_t group);
+    virtual int AccessToWrite(const char* path);  // may this process write to path?
     virtual int Rename(const char* from, const char* to);
     virtual int Unlink(const char* path);
 };
