@@ -52,7 +52,8 @@ const Injection kInjections[] = {
     {Op::Ftruncate, EFBIG},  {Op::Fstat, EIO},
     {Op::Stat, EACCES},      {Op::Lstat, EACCES},
     {Op::Readlink, EIO},     {Op::Fchmod, EPERM},
-    {Op::Fchown, EPERM},     {Op::Rename, EIO},
+    {Op::Fchown, EPERM},     {Op::AccessToWrite, EACCES},
+    {Op::Rename, EIO},
 };
 
 std::string Label(const Injection& inj) {

@@ -10,7 +10,7 @@ namespace reliability {
 
 const char* Name(Op op) {
     static const char* const names[] = {"open",  "close", "read",     "writev", "fsync",  "ftruncate", "fstat",
-                                        "stat",  "lstat", "readlink", "fchmod", "fchown", "rename"};
+                                        "stat",  "lstat", "readlink", "fchmod", "fchown", "access", "rename"};
     return names[static_cast<int>(op)];
 }
 
@@ -164,6 +164,14 @@ int FaultyAccess::Fchown(int fd, uid_t owner, gid_t group) {
         return -1;
     }
     return FileAccess::Fchown(fd, owner, group);
+}
+
+int FaultyAccess::AccessToWrite(const char* path) {
+    if (Hit(Op::AccessToWrite, path, false)) {
+        errno = error_;
+        return -1;
+    }
+    return FileAccess::AccessToWrite(path);
 }
 
 int FaultyAccess::Rename(const char* from, const char* to) {

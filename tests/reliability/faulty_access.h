@@ -12,7 +12,7 @@
 
 namespace reliability {
 
-enum class Op { Open, Close, Read, Writev, Fsync, Ftruncate, Fstat, Stat, Lstat, Readlink, Fchmod, Fchown, Rename, Count };
+enum class Op { Open, Close, Read, Writev, Fsync, Ftruncate, Fstat, Stat, Lstat, Readlink, Fchmod, Fchown, AccessToWrite, Rename, Count };
 
 const char* Name(Op op);
 
@@ -39,6 +39,7 @@ public:
     ssize_t Readlink(const char* path, char* buf, size_t size) override;
     int Fchmod(int fd, mode_t mode) override;
     int Fchown(int fd, uid_t owner, gid_t group) override;
+    int AccessToWrite(const char* path) override;
     int Rename(const char* from, const char* to) override;
 
     bool injected() const { return injected_; }

@@ -146,8 +146,26 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TempDir& dir) {
                        return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "locked/out"};
                    },
+                   nullptr, ""},
+        // The folder would let the user replace the file by renaming; the file itself says no.
+        DeniedCase{"OtherUsersOutputFile",
+                   [](TempDir& dir) {
+                       SplitAsRoot(dir, "src");
+                       dir.Write("out", Pattern(7, 5));
+                       chmod((dir / "out").c_str(), 0644);
+                   },
+                   [](TempDir& dir) { return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "out"}; },
+                   nullptr, ""},
+        DeniedCase{"OwnReadOnlyOutputFile",
+                   [](TempDir& dir) {
+                       SplitAsRoot(dir, "src");
+                       dir.Write("out", Pattern(7, 5));
+                       chmod((dir / "out").c_str(), 0444);
+                       if (geteuid() == 0 && chown((dir / "out").c_str(), 65534, 65534) != 0)
+                           throw std::runtime_error("chown failed");
+                   },
+                   [](TempDir& dir) { return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "out"}; },
                    nullptr, ""}),
     [](const auto& info) { return std::string(info.param.name); });
-
 
 }  // namespace
