@@ -21,19 +21,23 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     echo "visible windows:" >&2
-    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-        echo "  $(xdotool getwindowname "$id" 2>/dev/null)" >&2
+    for id in $(xdo search --onlyvisible --name '.' 2>/dev/null); do
+        echo "  $(xdo getwindowname "$id" 2>/dev/null)" >&2
     done
     if [ -n "${E2E_SCREENSHOT:-}" ]; then import -window root "$E2E_SCREENSHOT" || true; fi
     exit 1
 }
 step() { echo "-- $*"; }
 
+# Every X call gets a deadline: a --sync wait on a window that never becomes
+# active would otherwise block until the whole test times out.
+xdo() { timeout 10 xdotool "$@"; }
+
 # Waits up to $2 seconds for a visible window whose title matches $1.
 wait_window() {
     local deadline=$((SECONDS + $2)) id
     # A search can fail while windows come and go, so it is retried.
-    until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ]; do
+    until id=$(xdo search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ]; do
         [ "$SECONDS" -lt "$deadline" ] || fail "no window titled '$1' within $2 s"
         sleep 0.1
     done
@@ -43,7 +47,7 @@ wait_window() {
 # Waits up to $2 seconds until no visible window's title matches $1.
 wait_gone() {
     local deadline=$((SECONDS + $2))
-    while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
+    while xdo search --onlyvisible --name "$1" >/dev/null 2>&1; do
         [ "$SECONDS" -lt "$deadline" ] || fail "window '$1' still open after $2 s"
         sleep 0.1
     done
@@ -52,8 +56,8 @@ wait_gone() {
 # Clicks at a point of the main window's client area. The window is raised
 # and focused first, as a person's click would do after a dialog closed.
 click() {
-    xdotool windowactivate --sync "$main"
-    xdotool mousemove --window "$main" "$1" "$2" click 1
+    xdo windowactivate --sync "$main" || fail "the main window did not become active"
+    xdo mousemove --window "$main" "$1" "$2" click 1
 }
 
 # Pastes text where the focus is. xdotool type loses Chinese characters,
@@ -63,11 +67,11 @@ paste() {
     printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
     clip=$!
     local deadline=$((SECONDS + 5))
-    until [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; do
+    until [ "$(timeout 2 xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; do
         [ "$SECONDS" -lt "$deadline" ] || fail "the clipboard did not take '$1'"
         sleep 0.1
     done
-    xdotool key --clearmodifiers ctrl+a ctrl+v
+    xdo key --clearmodifiers ctrl+a ctrl+v
 }
 
 # Browses with the file dialog, which opens titled "打开" in Chinese Qt.
@@ -75,10 +79,10 @@ browse() {
     click "$1" "$2"
     local dialog
     dialog=$(wait_window '^打开$' 10)
-    xdotool windowactivate --sync "$dialog"
+    xdo windowactivate --sync "$dialog"
     paste "$3"
     sleep 0.2
-    xdotool key Return
+    xdo key Return
     wait_gone '^打开$' 10
 }
 
@@ -87,7 +91,7 @@ expect_box() {
     click "$1" "$2"
     local box
     box=$(wait_window "^$3\$" 20)
-    xdotool windowactivate --sync "$box" key Return
+    xdo windowactivate --sync "$box" key Return
     wait_gone "^$3\$" 10
 }
 
@@ -98,7 +102,7 @@ step "window manager"
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 deadline=$((SECONDS + 10))
-until xdotool get_num_desktops >/dev/null 2>&1; do
+until xdo get_num_desktops >/dev/null 2>&1; do
     [ "$SECONDS" -lt "$deadline" ] || fail "openbox did not start"
     sleep 0.1
 done
@@ -113,7 +117,7 @@ step "start the program"
 program_pid=$!
 pids+=("$program_pid")
 main=$(wait_window '^澄岚文件分割合并工具1.0 ' 15)
-xdotool windowactivate --sync "$main"
+xdo windowactivate --sync "$main"
 
 # Centres of the controls in the client area, from the window's layout.
 open_x=300 open_y=33          # cmdOpen
@@ -126,15 +130,15 @@ assemble_x=148 assemble_y=224 # cmdAssemble
 step "a piece size that is no number starts no split"
 browse $open_x $open_y "$source"
 click $unit_x $unit_y
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 60 "64k"
+xdo key --clearmodifiers ctrl+a
+xdo type --delay 60 "64k"
 expect_box $split_x $split_y '错误'
 [ "$(ls "$folder")" = "视频 片段.bin" ] || fail "a split started for the piece size 64k"
 
 step "split"
 click $unit_x $unit_y
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 60 "65536"
+xdo key --clearmodifiers ctrl+a
+xdo type --delay 60 "65536"
 expect_box $split_x $split_y '成功'
 for suffix in 000 001 002 003 004 tpl; do
     [ -f "$source.$suffix" ] || fail "missing $source.$suffix"
@@ -158,7 +162,7 @@ expect_box $assemble_x $assemble_y '错误'
 [ ! -e "$other" ] || fail "a failed assembly left an output file"
 
 step "closing the window ends the program"
-xdotool windowactivate --sync "$main" key alt+F4
+xdo windowactivate --sync "$main" key alt+F4
 deadline=$((SECONDS + 10))
 while kill -0 "$program_pid" 2>/dev/null; do
     [ "$SECONDS" -lt "$deadline" ] || fail "the program still runs after its window closed"
