@@ -1,9 +1,9 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "errors.h"
+#include "guarded.h"
 #include "layout.h"
 #include "records.h"
 #include "whole_file.h"
@@ -53,7 +53,7 @@ int ReadRecord(int fd, long long size, ByteArena& arena, FilePiece& piece) {
 }  // namespace
 
 bool WritePieceFile(const std::string& strFileName, const FilePiece& piece, std::string& strErrMsg) noexcept {
-    try {
+    return Guarded(strErrMsg, strFileName, true, [&] {
         if (piece.bytData.size() > std::numeric_limits<std::uint32_t>::max()) {
             strErrMsg = Describe(Fault::Overflow);
             return false;
@@ -70,18 +70,12 @@ bool WritePieceFile(const std::string& strFileName, const FilePiece& piece, std:
             {trailer, sizeof trailer},
         };
         return ReplaceFileContent(strFileName, parts, 3, strErrMsg);
-    } catch (const std::bad_alloc&) {
-        strErrMsg = Describe(Fault::OutOfMemory);
-        return false;
-    } catch (...) {
-        strErrMsg = Describe(Fault::WriteError, strFileName);
-        return false;
-    }
+    });
 }
 
 bool ReadPieceFile(const std::string& strFileName, ByteArena& arena, FilePiece& piece,
                    std::string& strErrMsg) noexcept {
-    try {
+    return Guarded(strErrMsg, strFileName, false, [&] {
         Fd fd;
         long long size = 0;
         if (!OpenForReading(strFileName, fd, size, strErrMsg)) return false;
@@ -91,13 +85,7 @@ bool ReadPieceFile(const std::string& strFileName, ByteArena& arena, FilePiece& 
         else if (err == kDamaged) strErrMsg = Describe(Fault::BadRecord, strFileName);
         else strErrMsg = Describe(FaultFromErrno(err, strFileName, false), strFileName);
         return false;
-    } catch (const std::bad_alloc&) {
-        strErrMsg = Describe(Fault::OutOfMemory);
-        return false;
-    } catch (...) {
-        strErrMsg = Describe(Fault::ReadError, strFileName);
-        return false;
-    }
+    });
 }
 
 }  // namespace engine

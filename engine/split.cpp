@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <new>
 #include <vector>
 
 #include "byte_arena.h"
 #include "codepage.h"
 #include "errors.h"
 #include "fd.h"
+#include "guarded.h"
 #include "file_access.h"
 #include "layout.h"
 #include "naming.h"
@@ -98,13 +98,7 @@ bool Split(const std::string& source, std::string& strErrMsg, std::int32_t unit)
 bool SplitFile(const std::string& strFileToSplit, std::string& strErrMsg, std::int32_t lPerUnit) noexcept {
     // strErrMsg changes only on failure, so work on a local text.
     std::string message;
-    bool ok = false;
-    try {
-        ok = Split(strFileToSplit, message, lPerUnit);
-    } catch (...) {
-        // The only exception the standard library raises here is bad_alloc.
-        message = "内存不足";  // short enough to need no allocation
-    }
+    const bool ok = Guarded(message, strFileToSplit, false, [&] { return Split(strFileToSplit, message, lPerUnit); });
     if (!ok) strErrMsg.swap(message);
     return ok;
 }

@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <new>
 #include <vector>
 
 #include "codepage.h"
 #include "errors.h"
+#include "guarded.h"
 #include "layout.h"
 #include "records.h"
 #include "whole_file.h"
@@ -12,7 +12,7 @@ namespace engine {
 
 bool WriteTemplateFile(const std::string& strFileName, const SplitTemplate& tpl,
                        std::string& strErrMsg) noexcept {
-    try {
+    return Guarded(strErrMsg, strFileName, true, [&] {
         std::string path;
         if (!Utf8ToGb18030(tpl.strFileName, path)) {
             strErrMsg = Describe(Fault::NotUtf8, tpl.strFileName);
@@ -32,17 +32,11 @@ bool WriteTemplateFile(const std::string& strFileName, const SplitTemplate& tpl,
         layout::Put32(p + 2, static_cast<std::uint32_t>(tpl.lFirstIndex));
         iovec part{bytes.data(), bytes.size()};
         return ReplaceFileContent(strFileName, &part, 1, strErrMsg);
-    } catch (const std::bad_alloc&) {
-        strErrMsg = Describe(Fault::OutOfMemory);
-        return false;
-    } catch (...) {
-        strErrMsg = Describe(Fault::WriteError, strFileName);
-        return false;
-    }
+    });
 }
 
 bool ReadTemplateFile(const std::string& strFileName, SplitTemplate& tpl, std::string& strErrMsg) noexcept {
-    try {
+    return Guarded(strErrMsg, strFileName, false, [&] {
         Fd fd;
         long long size = 0;
         if (!OpenForReading(strFileName, fd, size, strErrMsg)) return false;
@@ -75,13 +69,7 @@ bool ReadTemplateFile(const std::string& strFileName, SplitTemplate& tpl, std::s
         tpl.iPieceCount = static_cast<std::int16_t>(layout::Get16(tail));
         tpl.lFirstIndex = static_cast<std::int32_t>(layout::Get32(tail + 2));
         return true;
-    } catch (const std::bad_alloc&) {
-        strErrMsg = Describe(Fault::OutOfMemory);
-        return false;
-    } catch (...) {
-        strErrMsg = Describe(Fault::ReadError, strFileName);
-        return false;
-    }
+    });
 }
 
 }  // namespace engine
