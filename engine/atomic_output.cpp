@@ -10,17 +10,12 @@
 
 #include "fd.h"
 #include "file_access.h"
+#include "paths.h"
 
 namespace engine {
 namespace {
 
 constexpr int kMaxLinkHops = 40;
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 // Follows symbolic links at path to the name that holds (or will hold) the data.
 int ResolveLinks(std::string& path, struct stat& st, bool& exists) {
@@ -88,7 +83,8 @@ int ReplaceAtomically(const std::string& path, iovec* runs, int count) {
         if (Files().AccessToWrite(target.c_str()) != 0) return errno;
     }
 
-    const std::string folder = FolderOf(target);
+    const std::string named = FolderOf(target);
+    const std::string folder = named.empty() ? std::string(".") : named;
     std::string temporary;
     Fd fd = CreateTemporary(folder, temporary);
     if (!fd.valid()) return errno;

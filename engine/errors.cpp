@@ -6,6 +6,7 @@
 
 #include "codepage.h"
 #include "file_access.h"
+#include "paths.h"
 
 namespace engine {
 namespace {
@@ -29,13 +30,6 @@ const char* Text(Fault kind) {
         case Fault::BadRecord: return "文件已损坏或不完整";
     }
     return "未知错误";
-}
-
-// The folder part of a path, or "" when it has none.
-std::string FolderOf(const std::string& strPath) {
-    const auto slash = strPath.find_last_of('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? std::string("/") : strPath.substr(0, slash);
 }
 
 }  // namespace
