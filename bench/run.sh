@@ -102,6 +102,16 @@ timed_cmd() {
     return 0
 }
 
+# One timed side, after a sync that is not timed: its time in $elapsed (µs),
+# its peak RSS in $peak.
+timed_side() {
+    sync; peak=0
+    local t0
+    t0=$(now_us)
+    timed_cmd "$@"
+    elapsed=$(($(now_us) - t0))
+}
+
 # Results: per row, lists of seconds and KiB, one entry per counted round.
 declare -A ours_t peer_t ours_m peer_m
 rows=()
@@ -149,22 +159,14 @@ run_case() {
         ln "$dir/source" "$eo/data"
         ln "$dir/source" "$ep/data"
 
-        sync; peak=0; t0=$(now_us)
-        timed_cmd "$bin" split "$eo/data" "$unit"
-        t1=$(now_us); a=$((t1 - t0)); ma=$peak
-        sync; peak=0; t0=$(now_us)
-        timed_cmd split -b "$unit" -d -a 5 "$ep/data" "$ep/data."
-        t1=$(now_us); b=$((t1 - t0)); mb=$peak
+        timed_side "$bin" split "$eo/data" "$unit"; a=$elapsed ma=$peak
+        timed_side split -b "$unit" -d -a 5 "$ep/data" "$ep/data."; b=$elapsed mb=$peak
         ((round)) && record "$name|split, empty folder" $a $b $ma $mb
         rm -rf "$eo" "$ep"
 
         # Split over the set the previous round left (the warm-up makes the first).
-        sync; peak=0; t0=$(now_us)
-        timed_cmd "$bin" split "$xo/data" "$unit"
-        t1=$(now_us); a=$((t1 - t0)); ma=$peak
-        sync; peak=0; t0=$(now_us)
-        timed_cmd split -b "$unit" -d -a 5 "$xp/data" "$xp/data."
-        t1=$(now_us); b=$((t1 - t0)); mb=$peak
+        timed_side "$bin" split "$xo/data" "$unit"; a=$elapsed ma=$peak
+        timed_side split -b "$unit" -d -a 5 "$xp/data" "$xp/data."; b=$elapsed mb=$peak
         ((round)) && record "$name|split, over existing" $a $b $ma $mb
 
         # Assembly against cat + sync (the same durability as our flushed
@@ -174,9 +176,8 @@ run_case() {
         local pieces=(data.[0-9]*)
         cd - >/dev/null
 
-        rm -f "$out/ours" "$out/peer"; sync; peak=0; t0=$(now_us)
-        timed_cmd "$bin" assemble "$xo/data.tpl" "$out/ours"
-        t1=$(now_us); a=$((t1 - t0)); ma=$peak
+        rm -f "$out/ours" "$out/peer"
+        timed_side "$bin" assemble "$xo/data.tpl" "$out/ours"; a=$elapsed ma=$peak
         cmp -s "$dir/source" "$out/ours" || die "$name: assembled output differs from the source"
         rm -f "$out/ours"; sync; peak=0; cd "$xp"; t0=$(now_us)
         timed_cmd cat "${pieces[@]}" >"$out/peer"
@@ -185,13 +186,12 @@ run_case() {
         cmp -s "$dir/source" "$out/peer" || die "$name: cat output differs from the source"
         ((round)) && record "$name|assemble vs cat+sync" $a $b $ma $mb
 
-        rm -f "$out/ours" "$out/peer"; sync; peak=0; t0=$(now_us)
-        timed_cmd "$bin" assemble "$xo/data.tpl" "$out/ours"
-        t1=$(now_us); a=$((t1 - t0)); ma=$peak
+        rm -f "$out/ours" "$out/peer"
+        timed_side "$bin" assemble "$xo/data.tpl" "$out/ours"; a=$elapsed ma=$peak
         cmp -s "$dir/source" "$out/ours" || die "$name: assembled output differs from the source"
-        rm -f "$out/ours"; sync; peak=0; cd "$xp"; t0=$(now_us)
-        timed_cmd cat "${pieces[@]}" >"$out/peer"
-        t1=$(now_us); cd - >/dev/null; b=$((t1 - t0)); mb=$peak
+        rm -f "$out/ours"; cd "$xp"
+        timed_side cat "${pieces[@]}" >"$out/peer"; b=$elapsed mb=$peak
+        cd - >/dev/null
         ((round)) && record "$name|assemble vs cat" $a $b $ma $mb
         if ((round)); then echo "  $name: round $round of $rounds done" >&2; else echo "  $name: warm-up done" >&2; fi
     done
