@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include "as_user.h"
 #include "engine.h"
+#include "file_access.h"
 #include "temp_dir.h"
 
 using namespace testing_support;
@@ -233,6 +235,39 @@ TEST(RoundTrip, EverySizeAroundThePieceBoundariesComesBack) {
             }
         }
     }
+}
+
+// Writes at most a few bytes a call, the way a slow pipe or a signal can.
+class ShortWrites : public engine::FileAccess {
+public:
+    ssize_t Writev(int fd, const iovec* iov, int count) override {
+        ++calls;
+        iovec first = iov[0];
+        first.iov_len = std::min<std::size_t>(first.iov_len, 1 + calls % 7919);
+        return FileAccess::Writev(fd, &first, count > 0 ? 1 : 0);
+    }
+    long calls = 0;
+};
+
+TEST(RoundTrip, PiecesLargerThanOneWriteAndShortWritesComeBack) {
+    TempDir dir;
+    const Bytes data = Pattern((std::size_t{5} << 20) + 123, 11);
+    dir.Write("f", data);
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "f", error, (1 << 21) + 7)) << error;
+    ASSERT_TRUE(engine::AssembleFile(dir / "f.tpl", dir / "g"));
+    EXPECT_EQ(dir.Read("g"), data);
+
+    const Bytes small = Pattern(40000, 12);
+    dir.Write("s", small);
+    ShortWrites access;
+    engine::SetFileAccess(&access);
+    const bool split = engine::SplitFile(dir / "s", error, 9000);
+    const bool assembled = engine::AssembleFile(dir / "s.tpl", dir / "t");
+    engine::SetFileAccess(nullptr);
+    ASSERT_TRUE(split && assembled) << error;
+    EXPECT_GT(access.calls, 10);
+    EXPECT_EQ(dir.Read("t"), small);
 }
 
 TEST(RoundTrip, ChineseAndOddNamesComeBack) {
