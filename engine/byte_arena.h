@@ -22,10 +22,9 @@ public:
     // nullptr when memory is exhausted. A count of 0 gives a valid pointer.
     std::uint8_t* Allocate(std::size_t count) noexcept;
 
-    // Returns every block to the system.
-    void Release() noexcept;
-
 private:
+    void Release() noexcept;  // returns every block to the system
+
     struct Block {
         std::uint8_t* base;
         std::size_t size;

@@ -6,14 +6,13 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "byte_arena.h"
 #include "codepage.h"
 #include "errors.h"
 #include "fd.h"
-#include "guarded.h"
 #include "file_access.h"
+#include "guarded.h"
 #include "layout.h"
 #include "naming.h"
 #include "records.h"
