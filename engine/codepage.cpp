@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -32,6 +33,10 @@ std::size_t SequenceLength(std::string_view in, std::size_t pos) noexcept {
         if (b(i) < 0x80 || b(i) > 0xBF) return 0;
     return n;
 }
+
+constexpr std::string_view kEuroUtf8 = "\xE2\x82\xAC";
+constexpr std::string_view kEuroGb18030 = "\xA2\xE3";
+constexpr char kEuroWindows = '\x80';
 
 bool IsAscii(std::string_view in) noexcept {
     for (char c : in)
@@ -69,22 +74,55 @@ bool IsUtf8(std::string_view in) noexcept {
     return true;
 }
 
-bool Utf8ToGb18030(std::string_view in, std::string& out) {
+bool Utf8ToCodePage(std::string_view in, std::string& out) {
     if (!IsUtf8(in)) return false;
     if (IsAscii(in)) {
         out.assign(in);
         return true;
     }
-    return Convert("GB18030", "UTF-8", in, out);
+    // GB18030 would store the euro sign as A2 E3; Windows reads only 0x80.
+    std::string result;
+    for (;;) {
+        const std::size_t euro = in.find(kEuroUtf8);
+        std::string part;
+        if (!Convert("GB18030", "UTF-8", in.substr(0, euro), part)) return false;
+        result += part;
+        if (euro == std::string_view::npos) break;
+        result += kEuroWindows;
+        in.remove_prefix(euro + kEuroUtf8.size());
+    }
+    out = std::move(result);
+    return true;
 }
 
-bool Gb18030ToUtf8(std::string_view in, std::string& out) {
+bool CodePageToUtf8(std::string_view in, std::string& out) {
     if (IsAscii(in)) {
         out.assign(in);
         return true;
     }
+    // A lone 0x80 is Windows' euro sign, which GB18030 spells A2 E3. Lead
+    // bytes are skipped with what follows them, so a trail byte is never taken
+    // for one.
+    std::string gb;
+    gb.reserve(in.size() + 8);
+    for (std::size_t i = 0; i < in.size();) {
+        const auto c = static_cast<std::uint8_t>(in[i]);
+        std::size_t n = 1;
+        if (c == 0x80) {
+            gb += kEuroGb18030;
+            ++i;
+            continue;
+        }
+        if (c >= 0x81 && c <= 0xFE && i + 1 < in.size()) {
+            const auto next = static_cast<std::uint8_t>(in[i + 1]);
+            n = next >= 0x30 && next <= 0x39 ? 4 : 2;
+        }
+        n = std::min(n, in.size() - i);
+        gb.append(in.substr(i, n));
+        i += n;
+    }
     std::string utf8;
-    if (!Convert("UTF-8", "GB18030", in, utf8) || !IsUtf8(utf8)) return false;
+    if (!Convert("UTF-8", "GB18030", gb, utf8) || !IsUtf8(utf8)) return false;
     out = std::move(utf8);
     return true;
 }

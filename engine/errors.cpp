@@ -1,26 +1,26 @@
 #include "errors.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "codepage.h"
-#include "file_access.h"
-#include "paths.h"
 
 namespace engine {
 namespace {
 
 const char* Text(Fault kind) {
     switch (kind) {
+        case Fault::TooSmall: return "文件太小！";
         case Fault::FileNotFound: return "文件未找到";
         case Fault::FolderNotFound: return "文件夹不存在";
+        case Fault::NotAFolder: return "路径中的某一部分是文件，不是文件夹";
         case Fault::InvalidName: return "文件名无效";
         case Fault::AccessDenied: return "拒绝访问";
         case Fault::IsFolder: return "这是一个文件夹，不是文件";
-        case Fault::DivisionByZero: return "除数为零";
-        case Fault::OutOfRange: return "下标越界";
-        case Fault::Overflow: return "溢出";
+        case Fault::NotARegularFile: return "这不是普通文件（可能是管道或设备）";
+        case Fault::SameAsSource: return "写入这个文件会覆盖要分割的文件本身，分割已停止";
+        case Fault::DivisionByZero: return "除数为零：分割单位是 0，请输入大于 0 的字节数";
+        case Fault::OutOfRange: return "下标越界：分割单位必须是正数，请输入大于 0 的字节数";
+        case Fault::NegativeOverflow: return "溢出：分割单位是负数，请输入大于 0 的字节数";
+        case Fault::Overflow: return "溢出：分割单位太大，请输入小于 2147483647 的字节数";
+        case Fault::TooManyPieces: return "溢出：需要超过 32767 个分割文件，请增大分割单位";
         case Fault::OutOfMemory: return "内存不足";
         case Fault::ReadError: return "读文件出错";
         case Fault::WriteError: return "写文件出错";
@@ -28,6 +28,8 @@ const char* Text(Fault kind) {
         case Fault::FileTooLarge: return "文件太大，不能超过 2147483647 字节";
         case Fault::NotUtf8: return "文件名含有无法识别的字符，不能记入模版文件";
         case Fault::BadRecord: return "文件已损坏或不完整";
+        case Fault::BadTemplate: return "模版文件记录的分割文件数目或编号无效";
+        case Fault::Changed: return "文件在合并过程中被改动";
     }
     return "未知错误";
 }
@@ -41,34 +43,6 @@ std::string Describe(Fault kind, const std::string& strPath) {
         text += ShowableUtf8(strPath);
     }
     return text;
-}
-
-Fault FaultFromErrno(int error, const std::string& strPath, bool bWriting) {
-    switch (error) {
-        case ENOENT: {
-            if (strPath.empty()) return Fault::InvalidName;
-            // ENOENT names no culprit; a missing folder is the likelier help.
-            const std::string folder = FolderOf(strPath);
-            struct stat st {};
-            if (!folder.empty() && Files().Stat(folder.c_str(), &st) != 0) return Fault::FolderNotFound;
-            return Fault::FileNotFound;
-        }
-        case ENOTDIR: return Fault::FolderNotFound;
-        case ENAMETOOLONG:
-        case ELOOP:
-        case EILSEQ:
-        case EINVAL: return Fault::InvalidName;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case ETXTBSY: return Fault::AccessDenied;
-        case EISDIR: return Fault::IsFolder;
-        case ENOMEM: return Fault::OutOfMemory;
-        case ENOSPC:
-        case EDQUOT: return Fault::DiskFull;
-        case EFBIG: return Fault::FileTooLarge;
-        default: return bWriting ? Fault::WriteError : Fault::ReadError;
-    }
 }
 
 }  // namespace engine

@@ -16,8 +16,12 @@ public:
     virtual int Close(int fd);
     virtual ssize_t Read(int fd, void* buf, size_t count);
     virtual ssize_t Writev(int fd, const iovec* iov, int count);
+    // copy_file_range from the current position of in to that of out.
+    virtual ssize_t CopyFileRange(int in, int out, size_t count);
+    virtual int SyncFileRange(int fd, off_t offset, off_t count);  // starts write-back only
     virtual int Fsync(int fd);
     virtual int Ftruncate(int fd, off_t length);
+    virtual int Fcntl(int fd, int cmd, int arg);
     virtual int Fstat(int fd, struct stat* st);
     virtual int Stat(const char* path, struct stat* st);
     virtual int Lstat(const char* path, struct stat* st);
@@ -25,6 +29,7 @@ public:
     virtual int Fchmod(int fd, mode_t mode);
     virtual int Fchown(int fd, uid_t owner, gid_t group);
     virtual int AccessToWrite(const char* path);  // may this process write to path?
+    virtual int LinkOpenFile(int fd, const char* to);  // gives an unnamed file a name
     virtual int Rename(const char* from, const char* to);
     virtual int Unlink(const char* path);
 };

@@ -1,12 +1,13 @@
-#include <cerrno>
+#include <fcntl.h>
+
 #include <cstring>
 #include <limits>
 
-#include "errors.h"
-#include "guarded.h"
+#include "file.h"
+#include "guard.h"
 #include "layout.h"
+#include "piece_record.h"
 #include "records.h"
-#include "whole_file.h"
 
 namespace engine {
 namespace {
@@ -14,78 +15,93 @@ namespace {
 // Records up to this size are read with one call and copied out.
 constexpr std::size_t kSmallFile = 4096;
 
-// Validates the header against the file's size and gives the data byte count.
-bool ParseHeader(const std::uint8_t* header, long long fileSize, std::size_t& count) {
-    if (layout::Get16(header) != layout::kDimensions) return false;
-    count = layout::Get32(header + 2);
-    // The lower bound at header + 6 only sets an index base; nothing depends on it.
-    return static_cast<long long>(layout::kPieceHeader + count + layout::kPieceTrailer) <= fileSize;
-}
-
-constexpr int kDamaged = -1;  // what ReadExactly gives for a file that ends early
-
-// Reads one record of a file of size bytes; returns 0, an errno or kDamaged.
-int ReadRecord(int fd, long long size, ByteArena& arena, FilePiece& piece) {
-    if (size < static_cast<long long>(layout::kPieceHeader + layout::kPieceTrailer)) return kDamaged;
+Status ReadRecord(const File& file, std::uint64_t size, ByteArena& arena, FilePiece& piece) {
+    constexpr std::size_t kFrame = layout::kPieceHeader + layout::kPieceTrailer;
+    if (size < kFrame) return Status(Fault::BadRecord, file.path());
     // A small file comes in with one call; a large one header first, so that
     // the data lands straight in its buffer.
     std::uint8_t head[kSmallFile];
-    const bool whole = size <= static_cast<long long>(kSmallFile);
-    if (int err = ReadExactly(fd, head, whole ? static_cast<std::size_t>(size) : layout::kPieceHeader)) return err;
-    std::size_t count = 0;
-    if (!ParseHeader(head, size, count)) return kDamaged;
+    const bool whole = size <= kSmallFile;
+    const std::size_t first = whole ? static_cast<std::size_t>(size) : layout::kPieceHeader;
+    if (Status s = file.ReadExactly(head, first, Fault::BadRecord); !s.ok()) return s;
+    std::uint32_t count = 0;
+    if (!ParsePieceHeader(head, size, count)) return Status(Fault::BadRecord, file.path());
     std::uint8_t* data = arena.Allocate(count);
-    if (!data) return ENOMEM;
+    if (!data) return Status(Fault::OutOfMemory);
     std::uint8_t trailer[layout::kPieceTrailer];
     if (whole) {
         std::memcpy(data, head + layout::kPieceHeader, count);
         std::memcpy(trailer, head + layout::kPieceHeader + count, sizeof trailer);
     } else {
         // The trailer is read apart: behind the data it could cost a whole huge page.
-        if (int err = ReadExactly(fd, data, count)) return err;
-        if (int err = ReadExactly(fd, trailer, sizeof trailer)) return err;
+        if (Status s = file.ReadExactly(data, count, Fault::BadRecord); !s.ok()) return s;
+        if (Status s = file.ReadExactly(trailer, sizeof trailer, Fault::BadRecord); !s.ok()) return s;
     }
     piece.bytData = {data, count};
     piece.lSize = static_cast<std::int32_t>(layout::Get32(trailer));
-    return 0;
+    return Status();
 }
 
 }  // namespace
 
+PieceFrame MakePieceFrame(std::uint32_t count, std::int32_t lSize) {
+    PieceFrame frame{};
+    layout::Put16(frame.header, layout::kDimensions);
+    layout::Put32(frame.header + 2, count);
+    layout::Put32(frame.header + 6, static_cast<std::uint32_t>(layout::kLowerBound));
+    layout::Put32(frame.trailer, static_cast<std::uint32_t>(lSize));
+    return frame;
+}
+
+bool ParsePieceHeader(const std::uint8_t* header, std::uint64_t fileSize, std::uint32_t& count) {
+    if (layout::Get16(header) != layout::kDimensions) return false;
+    count = layout::Get32(header + 2);
+    // The lower bound at header + 6 only sets an index base; nothing depends on it.
+    return layout::kPieceHeader + std::uint64_t{count} + layout::kPieceTrailer <= fileSize;
+}
+
+Status OpenRecordForWriting(const std::string& path, File& file, struct stat& st) {
+    if (Status s = File::Open(path, O_WRONLY | O_CREAT, 0666, file); !s.ok()) return s;
+    return file.StatRegular(st);
+}
+
+Status FinishRecord(File& file, const struct stat& before, std::uint64_t length) {
+    if (static_cast<std::uint64_t>(before.st_size) > length) {
+        if (Status s = file.Truncate(static_cast<off_t>(length)); !s.ok()) return s;
+    }
+    return file.Close();
+}
+
 bool WritePieceFile(const std::string& strFileName, const FilePiece& piece, std::string& strErrMsg) noexcept {
-    return Guarded(strErrMsg, strFileName, true, [&] {
-        if (piece.bytData.size() > std::numeric_limits<std::uint32_t>::max()) {
-            strErrMsg = Describe(Fault::Overflow);
-            return false;
-        }
-        std::uint8_t header[layout::kPieceHeader];
-        layout::Put16(header, layout::kDimensions);
-        layout::Put32(header + 2, static_cast<std::uint32_t>(piece.bytData.size()));
-        layout::Put32(header + 6, static_cast<std::uint32_t>(layout::kLowerBound));
-        std::uint8_t trailer[layout::kPieceTrailer];
-        layout::Put32(trailer, static_cast<std::uint32_t>(piece.lSize));
-        iovec parts[] = {
-            {header, sizeof header},
-            {const_cast<std::uint8_t*>(piece.bytData.data()), piece.bytData.size()},
-            {trailer, sizeof trailer},
-        };
-        return ReplaceFileContent(strFileName, parts, 3, strErrMsg);
-    });
+    return Report(Guard([&] {
+                      if (piece.bytData.size() > std::numeric_limits<std::uint32_t>::max())
+                          return Status(Fault::FileTooLarge, strFileName);
+                      const auto count = static_cast<std::uint32_t>(piece.bytData.size());
+                      PieceFrame frame = MakePieceFrame(count, piece.lSize);
+                      File file;
+                      struct stat st {};
+                      if (Status s = OpenRecordForWriting(strFileName, file, st); !s.ok()) return s;
+                      iovec parts[] = {
+                          {frame.header, sizeof frame.header},
+                          {const_cast<std::uint8_t*>(piece.bytData.data()), count},
+                          {frame.trailer, sizeof frame.trailer},
+                      };
+                      if (Status s = file.WriteAll(parts, 3); !s.ok()) return s;
+                      return FinishRecord(file, st, sizeof frame.header + std::uint64_t{count} + sizeof frame.trailer);
+                  }),
+                  strErrMsg);
 }
 
 bool ReadPieceFile(const std::string& strFileName, ByteArena& arena, FilePiece& piece,
                    std::string& strErrMsg) noexcept {
-    return Guarded(strErrMsg, strFileName, false, [&] {
-        Fd fd;
-        long long size = 0;
-        if (!OpenForReading(strFileName, fd, size, strErrMsg)) return false;
-        const int err = ReadRecord(fd.get(), size, arena, piece);
-        if (err == 0) return true;
-        if (err == ENOMEM) strErrMsg = Describe(Fault::OutOfMemory);
-        else if (err == kDamaged) strErrMsg = Describe(Fault::BadRecord, strFileName);
-        else strErrMsg = Describe(FaultFromErrno(err, strFileName, false), strFileName);
-        return false;
-    });
+    return Report(Guard([&] {
+                      File file;
+                      if (Status s = File::Open(strFileName, O_RDONLY, 0, file); !s.ok()) return s;
+                      struct stat st {};
+                      if (Status s = file.StatRegular(st); !s.ok()) return s;
+                      return ReadRecord(file, static_cast<std::uint64_t>(st.st_size), arena, piece);
+                  }),
+                  strErrMsg);
 }
 
 }  // namespace engine

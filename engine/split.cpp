@@ -2,20 +2,20 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
 #include <cerrno>
 #include <cmath>
 #include <limits>
 
-#include "byte_arena.h"
-#include "codepage.h"
-#include "errors.h"
-#include "fd.h"
+#include "copy.h"
+#include "file.h"
 #include "file_access.h"
-#include "guarded.h"
-#include "layout.h"
+#include "guard.h"
 #include "naming.h"
-#include "records.h"
+#include "piece_record.h"
+#include "system_error.h"
+#include "template_record.h"
 
 namespace engine {
 namespace {
@@ -23,73 +23,104 @@ namespace {
 constexpr long long kMaxSource = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMaxPieces = std::numeric_limits<std::int16_t>::max();
 
-bool Fail(std::string& strErrMsg, Fault kind, const std::string& path = {}) {
-    strErrMsg = Describe(kind, path);
-    return false;
-}
-
-// The source's length by path, refusing folders and sources beyond 32 bits.
-bool Measure(const std::string& path, std::int32_t& length, std::string& strErrMsg) {
+// The source's length by path; only a regular file of 32-bit length will do.
+Status Measure(const std::string& path, std::int32_t& length) {
     struct stat st {};
-    if (Files().Stat(path.c_str(), &st) != 0) return Fail(strErrMsg, FaultFromErrno(errno, path, false), path);
-    if (S_ISDIR(st.st_mode)) return Fail(strErrMsg, Fault::IsFolder, path);
-    if (st.st_size > kMaxSource) return Fail(strErrMsg, Fault::FileTooLarge, path);
+    if (Files().Stat(path.c_str(), &st) != 0) return SystemError(errno, path, false);
+    if (S_ISDIR(st.st_mode)) return Status(Fault::IsFolder, path);
+    if (!S_ISREG(st.st_mode)) return Status(Fault::NotARegularFile, path);
+    if (st.st_size > kMaxSource) return Status(Fault::FileTooLarge, path);
     length = static_cast<std::int32_t>(st.st_size);
-    return true;
+    return Status();
 }
 
 // The number of pieces: length / unit rounded up, exact in doubles for 32-bit operands.
-bool CountPieces(std::int32_t length, std::int32_t unit, std::int32_t& count, std::string& strErrMsg) {
-    if (unit == 0) return Fail(strErrMsg, Fault::DivisionByZero);
+Status CountPieces(std::int32_t length, std::int32_t unit, std::int32_t& count) {
+    if (unit == 0) return Status(Fault::DivisionByZero);
     const double pieces = std::ceil(static_cast<double>(length) / static_cast<double>(unit));
-    if (pieces > kMaxPieces || pieces < std::numeric_limits<std::int16_t>::min())
-        return Fail(strErrMsg, Fault::Overflow);
-    if (pieces < 1) return Fail(strErrMsg, Fault::OutOfRange);
+    if (pieces > kMaxPieces) return Status(Fault::TooManyPieces);
+    if (pieces < std::numeric_limits<std::int16_t>::min()) return Status(Fault::NegativeOverflow);
+    if (pieces < 1) return Status(Fault::OutOfRange);
     count = static_cast<std::int32_t>(pieces);
-    return true;
+    return Status();
 }
 
-bool Split(const std::string& source, std::string& strErrMsg, std::int32_t unit) {
-    std::int32_t length = 0;
-    if (!Measure(source, length, strErrMsg)) return false;
-    if (unit == std::numeric_limits<std::int32_t>::max()) return Fail(strErrMsg, Fault::Overflow);
-    if (length <= unit + 1) {
-        strErrMsg = "文件太小！";
-        return false;
+// Writing name must never touch the source, whatever links lead there.
+Status NotTheSource(const std::string& name, const struct stat& source) {
+    struct stat st {};
+    if (Files().Stat(name.c_str(), &st) == 0 && SameFile(st, source)) return Status(Fault::SameAsSource, name);
+    return Status();
+}
+
+// One piece record: header, size bytes from the source's position, lSize.
+Status WritePiece(const std::string& name, const File& source, const struct stat& sourceStat, std::int32_t size,
+                  Copier& copier) {
+    File piece;
+    struct stat st {};
+    if (Status s = OpenRecordForWriting(name, piece, st); !s.ok()) return s;
+    if (SameFile(st, sourceStat)) return Status(Fault::SameAsSource, name);
+    const auto count = static_cast<std::uint32_t>(size);
+    PieceFrame frame = MakePieceFrame(count, size);
+    iovec header{frame.header, sizeof frame.header};
+    iovec trailer{frame.trailer, sizeof frame.trailer};
+    if (count <= Copier::kBufferSize) {
+        // A small piece is read whole and written with one call.
+        if (Status s = source.ReadExactly(copier.buffer(), count, Fault::ReadError); !s.ok()) return s;
+        iovec parts[] = {header, {copier.buffer(), count}, trailer};
+        if (Status s = piece.WriteAll(parts, 3); !s.ok()) return s;
+    } else {
+        if (Status s = piece.WriteAll(&header, 1); !s.ok()) return s;
+        if (Status s = copier.Copy(source, piece, count, Fault::ReadError); !s.ok()) return s;
+        if (Status s = piece.WriteAll(&trailer, 1); !s.ok()) return s;
     }
+    return FinishRecord(piece, st, sizeof frame.header + std::uint64_t{count} + sizeof frame.trailer);
+}
+
+Status Split(const std::string& source, std::int32_t unit) {
+    std::int32_t length = 0;
+    if (Status s = Measure(source, length); !s.ok()) return s;
+    if (unit == std::numeric_limits<std::int32_t>::max()) return Status(Fault::Overflow);
+    if (length <= unit + 1) return Status(Fault::TooSmall);
     // The template must be able to hold the path; find out before touching anything.
-    std::string stored;
-    if (!Utf8ToGb18030(source, stored)) return Fail(strErrMsg, Fault::NotUtf8, source);
-    if (stored.size() > layout::kMaxPathBytes) return Fail(strErrMsg, Fault::InvalidName, source);
+    SplitTemplate tpl;
+    tpl.strFileName = source;
+    std::vector<std::uint8_t> record;
+    if (Status s = EncodeTemplate(tpl, record); !s.ok()) return s;
 
-    Fd in = OpenFile(source.c_str(), O_RDONLY);
-    if (!in.valid()) return Fail(strErrMsg, FaultFromErrno(errno, source, false), source);
+    File in;
+    if (Status s = File::Open(source, O_RDONLY, 0, in); !s.ok()) return s;
+    struct stat sourceStat {};
+    if (Status s = in.StatRegular(sourceStat); !s.ok()) return s;
     std::int32_t count = 0;
-    if (!CountPieces(length, unit, count, strErrMsg)) return false;
+    if (Status s = CountPieces(length, unit, count); !s.ok()) return s;
+    Copier copier;
+    if (Status s = copier.Init(); !s.ok()) return s;
 
-    // One buffer for the whole source; the pieces are consecutive runs of it.
-    ByteArena arena;
-    std::uint8_t* data = arena.Allocate(static_cast<std::size_t>(length));
-    if (!data) return Fail(strErrMsg, Fault::OutOfMemory);
-    if (int err = ReadExactly(in.get(), data, static_cast<std::size_t>(length)))
-        return Fail(strErrMsg, err > 0 ? FaultFromErrno(err, source, false) : Fault::ReadError, source);
-    in.Close();
+    const std::string templateName = TemplateFileName(source);
+    for (std::int32_t k = 0; k < count; ++k) {
+        if (Status s = NotTheSource(PieceFileName(source, k), sourceStat); !s.ok()) return s;
+    }
+    if (Status s = NotTheSource(templateName, sourceStat); !s.ok()) return s;
+    // A template the user may not write is refused as writing it would be,
+    // before any piece changes; the folder alone would let it be removed.
+    struct stat old {};
+    if (Files().Lstat(templateName.c_str(), &old) == 0 && !S_ISDIR(old.st_mode) &&
+        Files().AccessToWrite(templateName.c_str()) != 0)
+        return SystemError(errno, templateName, true);
+    // From here on pieces change: an older template must not describe them.
+    if (Files().Unlink(templateName.c_str()) != 0 && errno != ENOENT) return SystemError(errno, templateName, true);
 
     const std::int32_t last = length - (count - 1) * unit;
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t size = k + 1 < count ? unit : last;
-        const FilePiece piece{{data + static_cast<std::size_t>(k) * static_cast<std::size_t>(unit),
-                               static_cast<std::size_t>(size)},
-                              size};
-        if (!WritePieceFile(PieceFileName(source, k), piece, strErrMsg)) return false;
+        if (Status s = WritePiece(PieceFileName(source, k), in, sourceStat, size, copier); !s.ok()) return s;
     }
+    (void)in.Close();
 
-    SplitTemplate tpl;
-    if (!Measure(source, tpl.lFileLength, strErrMsg)) return false;
-    tpl.strFileName = source;
+    if (Status s = Measure(source, tpl.lFileLength); !s.ok()) return s;
     tpl.iPieceCount = static_cast<std::int16_t>(count);
     tpl.lFirstIndex = 0;
-    return WriteTemplateFile(TemplateFileName(source), tpl, strErrMsg);
+    return WriteTemplate(templateName, tpl);
 }
 
 }  // namespace
@@ -97,7 +128,7 @@ bool Split(const std::string& source, std::string& strErrMsg, std::int32_t unit)
 bool SplitFile(const std::string& strFileToSplit, std::string& strErrMsg, std::int32_t lPerUnit) noexcept {
     // strErrMsg changes only on failure, so work on a local text.
     std::string message;
-    const bool ok = Guarded(message, strFileToSplit, false, [&] { return Split(strFileToSplit, message, lPerUnit); });
+    const bool ok = Report(Guard([&] { return Split(strFileToSplit, lPerUnit); }), message);
     if (!ok) strErrMsg.swap(message);
     return ok;
 }

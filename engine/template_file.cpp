@@ -1,75 +1,79 @@
+#include <fcntl.h>
+#include <sys/uio.h>
+
 #include <algorithm>
-#include <vector>
+#include <string_view>
 
 #include "codepage.h"
-#include "errors.h"
-#include "guarded.h"
+#include "file.h"
+#include "guard.h"
 #include "layout.h"
-#include "records.h"
-#include "whole_file.h"
+#include "piece_record.h"
+#include "template_record.h"
 
 namespace engine {
 
-bool WriteTemplateFile(const std::string& strFileName, const SplitTemplate& tpl,
-                       std::string& strErrMsg) noexcept {
-    return Guarded(strErrMsg, strFileName, true, [&] {
-        std::string path;
-        if (!Utf8ToGb18030(tpl.strFileName, path)) {
-            strErrMsg = Describe(Fault::NotUtf8, tpl.strFileName);
-            return false;
-        }
-        if (path.size() > layout::kMaxPathBytes) {
-            strErrMsg = Describe(Fault::InvalidName, tpl.strFileName);
-            return false;
-        }
-        std::vector<std::uint8_t> bytes(layout::kTemplateHead + path.size() + layout::kTemplateTail);
-        std::uint8_t* p = bytes.data();
-        layout::Put32(p, static_cast<std::uint32_t>(tpl.lFileLength));
-        layout::Put16(p + 4, static_cast<std::uint16_t>(path.size()));
-        std::copy(path.begin(), path.end(), p + layout::kTemplateHead);
-        p += layout::kTemplateHead + path.size();
-        layout::Put16(p, static_cast<std::uint16_t>(tpl.iPieceCount));
-        layout::Put32(p + 2, static_cast<std::uint32_t>(tpl.lFirstIndex));
-        iovec part{bytes.data(), bytes.size()};
-        return ReplaceFileContent(strFileName, &part, 1, strErrMsg);
-    });
+Status EncodeTemplate(const SplitTemplate& tpl, std::vector<std::uint8_t>& bytes) {
+    std::string path;
+    if (!Utf8ToCodePage(tpl.strFileName, path)) return Status(Fault::NotUtf8, tpl.strFileName);
+    if (path.size() > layout::kMaxPathBytes) return Status(Fault::InvalidName, tpl.strFileName);
+    bytes.assign(layout::kTemplateHead + path.size() + layout::kTemplateTail, 0);
+    std::uint8_t* p = bytes.data();
+    layout::Put32(p, static_cast<std::uint32_t>(tpl.lFileLength));
+    layout::Put16(p + 4, static_cast<std::uint16_t>(path.size()));
+    std::copy(path.begin(), path.end(), p + layout::kTemplateHead);
+    p += layout::kTemplateHead + path.size();
+    layout::Put16(p, static_cast<std::uint16_t>(tpl.iPieceCount));
+    layout::Put32(p + 2, static_cast<std::uint32_t>(tpl.lFirstIndex));
+    return Status();
+}
+
+Status WriteTemplate(const std::string& path, const SplitTemplate& tpl) {
+    std::vector<std::uint8_t> bytes;
+    if (Status s = EncodeTemplate(tpl, bytes); !s.ok()) return s;
+    File file;
+    struct stat st {};
+    if (Status s = OpenRecordForWriting(path, file, st); !s.ok()) return s;
+    iovec part{bytes.data(), bytes.size()};
+    if (Status s = file.WriteAll(&part, 1); !s.ok()) return s;
+    return FinishRecord(file, st, bytes.size());
+}
+
+Status ReadTemplate(const std::string& path, SplitTemplate& tpl) {
+    File file;
+    if (Status s = File::Open(path, O_RDONLY, 0, file); !s.ok()) return s;
+    struct stat st {};
+    if (Status s = file.StatRegular(st); !s.ok()) return s;
+    const Status damaged(Fault::BadRecord, path);
+    constexpr std::size_t kLongest = layout::kTemplateHead + layout::kMaxPathBytes + layout::kTemplateTail;
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size < layout::kTemplateHead + layout::kTemplateTail) return damaged;
+    // Bytes past the longest record are never part of it.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, kLongest)));
+    if (Status s = file.ReadExactly(bytes.data(), bytes.size(), Fault::BadRecord); !s.ok()) return s;
+    (void)file.Close();
+
+    const std::uint8_t* p = bytes.data();
+    const std::size_t pathBytes = layout::Get16(p + 4);
+    if (layout::kTemplateHead + pathBytes + layout::kTemplateTail > bytes.size()) return damaged;
+    const std::string_view stored(reinterpret_cast<const char*>(p + layout::kTemplateHead), pathBytes);
+    std::string text;
+    if (!CodePageToUtf8(stored, text) || text.find('\0') != std::string::npos) return damaged;
+
+    const std::uint8_t* tail = p + layout::kTemplateHead + pathBytes;
+    tpl.lFileLength = static_cast<std::int32_t>(layout::Get32(p));
+    tpl.strFileName = std::move(text);
+    tpl.iPieceCount = static_cast<std::int16_t>(layout::Get16(tail));
+    tpl.lFirstIndex = static_cast<std::int32_t>(layout::Get32(tail + 2));
+    return Status();
+}
+
+bool WriteTemplateFile(const std::string& strFileName, const SplitTemplate& tpl, std::string& strErrMsg) noexcept {
+    return Report(Guard([&] { return WriteTemplate(strFileName, tpl); }), strErrMsg);
 }
 
 bool ReadTemplateFile(const std::string& strFileName, SplitTemplate& tpl, std::string& strErrMsg) noexcept {
-    return Guarded(strErrMsg, strFileName, false, [&] {
-        Fd fd;
-        long long size = 0;
-        if (!OpenForReading(strFileName, fd, size, strErrMsg)) return false;
-        const auto damaged = [&] {
-            strErrMsg = Describe(Fault::BadRecord, strFileName);
-            return false;
-        };
-        constexpr std::size_t kLongest = layout::kTemplateHead + layout::kMaxPathBytes + layout::kTemplateTail;
-        if (size < static_cast<long long>(layout::kTemplateHead + layout::kTemplateTail)) return damaged();
-        // Bytes past the longest record are never part of it.
-        std::vector<std::uint8_t> bytes(std::min<std::size_t>(static_cast<std::size_t>(size), kLongest));
-        const int err = ReadExactly(fd.get(), bytes.data(), bytes.size());
-        if (err > 0) {
-            strErrMsg = Describe(FaultFromErrno(err, strFileName, false), strFileName);
-            return false;
-        }
-        if (err < 0) return damaged();
-        fd.Close();
-
-        const std::uint8_t* p = bytes.data();
-        const std::size_t pathBytes = layout::Get16(p + 4);
-        if (layout::kTemplateHead + pathBytes + layout::kTemplateTail > bytes.size()) return damaged();
-        const std::string_view stored(reinterpret_cast<const char*>(p + layout::kTemplateHead), pathBytes);
-        std::string path;
-        if (!Gb18030ToUtf8(stored, path) || path.find('\0') != std::string::npos) return damaged();
-
-        const std::uint8_t* tail = p + layout::kTemplateHead + pathBytes;
-        tpl.lFileLength = static_cast<std::int32_t>(layout::Get32(p));
-        tpl.strFileName = std::move(path);
-        tpl.iPieceCount = static_cast<std::int16_t>(layout::Get16(tail));
-        tpl.lFirstIndex = static_cast<std::int32_t>(layout::Get32(tail + 2));
-        return true;
-    });
+    return Report(Guard([&] { return ReadTemplate(strFileName, tpl); }), strErrMsg);
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 
 #include "as_user.h"
@@ -88,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"ZeroUnit", 2, 0, {}, Fault::DivisionByZero},
         SplitCase{"NegativeUnit", 100, -5, {}, Fault::OutOfRange},
         SplitCase{"NegativeUnitEmptySource", 0, -5, {}, Fault::OutOfRange},
-        SplitCase{"NegativeUnitBelowShortRange", 40000, -1, {}, Fault::Overflow},
+        SplitCase{"NegativeUnitBelowShortRange", 40000, -1, {}, Fault::NegativeOverflow},
         SplitCase{"LargestUnit", 10, 2147483647, {}, Fault::Overflow},
-        SplitCase{"MorePiecesThanShortHolds", 32768, 1, {}, Fault::Overflow},
+        SplitCase{"MorePiecesThanShortHolds", 32768, 1, {}, Fault::TooManyPieces},
         SplitCase{"NearlyLargestUnit", 10, 2147483646, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -144,14 +145,14 @@ TEST(SplitOutput, APieceThatCannotBeWrittenStopsBeforeTheTemplate) {
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"src", "src.000", "src.001"}));
 }
 
-TEST(SplitOutput, ATemplateThatCannotBeWrittenLeavesThePieces) {
+TEST(SplitOutput, ATemplatePathThatIsAFolderStopsBeforeAnyPiece) {
     TempDir dir;
     dir.Write("src", Pattern(30));
     mkdir((dir / "src.tpl").c_str(), 0755);
     std::string error;
     EXPECT_FALSE(engine::SplitFile(dir / "src", error, 10));
     EXPECT_EQ(error, Describe(Fault::IsFolder, dir / "src.tpl"));
-    EXPECT_EQ(dir.Read("src.002").size(), 24u);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"src", "src.tpl"}));
 }
 
 TEST(SplitOutput, SplittingAgainRewritesFromTheFirstByteAndLeavesHigherPieces) {
@@ -208,6 +209,7 @@ TEST(SplitPermissions, AccessDeniedForAnUnreadableSourceAndAnUnwritableFolder) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The split needs little memory whatever the size; what it needs can still run out.
 TEST(SplitMemory, RunningOutOfMemoryIsReportedNotACrash) {
     TempDir dir;
     dir.Write("src", Bytes{});
@@ -215,7 +217,14 @@ TEST(SplitMemory, RunningOutOfMemoryIsReportedNotACrash) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const rlimit limit{std::size_t{512} << 20, std::size_t{512} << 20};
+        // Room for small allocations, none for a buffer of a MiB.
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t size = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 10);
+        const rlimit limit{size, size};
         setrlimit(RLIMIT_AS, &limit);
         std::string error;
         const bool ok = engine::SplitFile(dir / "src", error, 1 << 20);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -44,22 +45,46 @@ struct Injection {
 
 // Every fallible call the engine makes on files, each with an error it can really return.
 const Injection kInjections[] = {
-    {Op::Open, EACCES},      {Op::Open, EINTR, Mode::Error, true},
-    {Op::Read, EIO},         {Op::Read, EINTR, Mode::Error, true},
-    {Op::Writev, ENOSPC},    {Op::Writev, ENOSPC, Mode::ShortWrite},
+    {Op::Open, EACCES},
+    {Op::Open, EINTR, Mode::Error, true},
+    {Op::Open, EOPNOTSUPP},  // also a file system without unnamed files
+    {Op::Read, EIO},
+    {Op::Read, EINTR, Mode::Error, true},
+    {Op::Writev, ENOSPC},
+    {Op::Writev, ENOSPC, Mode::ShortWrite},
     {Op::Writev, EINTR, Mode::Error, true},
-    {Op::Close, EIO},        {Op::Fsync, EIO},
-    {Op::Ftruncate, EFBIG},  {Op::Fstat, EIO},
-    {Op::Stat, EACCES},      {Op::Lstat, EACCES},
-    {Op::Readlink, EIO},     {Op::Fchmod, EPERM},
-    {Op::Fchown, EPERM},     {Op::AccessToWrite, EACCES},
+    {Op::CopyFileRange, EIO},
+    {Op::CopyFileRange, ENOSPC},
+    {Op::CopyFileRange, EXDEV, Mode::Error, true},  // another mount: copied through the buffer
+    {Op::CopyFileRange, EINTR, Mode::Error, true},
+    {Op::SyncFileRange, EIO},  // advice only; the flush still decides
+    {Op::Close, EIO},
+    {Op::Fsync, EIO},
+    {Op::Ftruncate, EFBIG},
+    {Op::Fstat, EIO},
+    {Op::Stat, EACCES},
+    {Op::Lstat, EACCES},
+    {Op::Readlink, EIO},
+    {Op::Fchmod, EPERM},
+    {Op::Fchown, EPERM},
+    {Op::AccessToWrite, EACCES},
+    {Op::LinkOpenFile, EIO},
+    {Op::LinkOpenFile, EEXIST, Mode::Error, true},  // the name was taken meanwhile: another one
     {Op::Rename, EIO},
+    {Op::Unlink, EACCES},
 };
 
 std::string Label(const Injection& inj) {
     std::string s = reliability::Name(inj.op);
     if (inj.mode == Mode::ShortWrite) s += "(short)";
-    if (inj.error == EINTR) s += "(EINTR)";
+    switch (inj.error) {
+        case EINTR: s += "(EINTR)"; break;
+        case EOPNOTSUPP: s += "(EOPNOTSUPP)"; break;
+        case EXDEV: s += "(EXDEV)"; break;
+        case EEXIST: s += "(EEXIST)"; break;
+        case ENOSPC: s += inj.op == Op::CopyFileRange ? "(ENOSPC)" : ""; break;
+        default: break;
+    }
     return s;
 }
 
@@ -78,7 +103,9 @@ Fault Expected(const Injection& inj, bool writing) {
 bool LosesDataIfIgnored(const FaultyAccess& fa, Op op) {
     switch (op) {
         case Op::Writev:
+        case Op::CopyFileRange:
         case Op::Ftruncate:
+        case Op::LinkOpenFile:
         case Op::Rename: return true;
         case Op::Close:
         case Op::Fsync: return fa.failedWhileWriting();
@@ -142,11 +169,15 @@ void Walk(const std::string& title, const std::function<void(TempDir&)>& setup,
 }
 
 // ---------------------------------------------------------------------------
-// The split: 12000 bytes at 5000 gives two pieces read in the large-file way
-// and one small one.
+// The split: three pieces over a MiB, copied in the kernel, and a small one
+// read whole; assembled, the large ones are opened again and copied and the
+// small one is kept from the check.
 
-constexpr std::int32_t kUnit = 5000;
-const Bytes kSource = Pattern(12000, 7);
+constexpr std::int32_t kUnit = (1 << 20) + 1;
+const Bytes kSource = Pattern(3 * std::size_t{kUnit} + 3000, 7);
+// Assembled, this one is long enough to start write-back on the way.
+constexpr std::int32_t kLargeUnit = 3 << 20;
+const Bytes kLargeSource = Pattern(3 * std::size_t{kLargeUnit} + 3000, 8);
 
 Bytes PieceRecord(std::size_t first, std::size_t count) {
     const Bytes data(kSource.begin() + static_cast<long>(first), kSource.begin() + static_cast<long>(first + count));
@@ -168,59 +199,76 @@ void PrintTo(const SplitSetup& c, std::ostream* os) { *os << c.name; }
 
 class SplitWalk : public ::testing::TestWithParam<SplitSetup> {};
 
-TEST_P(SplitWalk, EveryFailureLeavesWrittenPiecesAndNoTemplateAfterAFailedPiece) {
+TEST_P(SplitWalk, EveryFailureLeavesWrittenPiecesAndNoTemplateOverThem) {
     const bool older = GetParam().olderSet;
+    const std::vector<std::string> pieces = {"src.000", "src.001", "src.002", "src.003"};
     const auto setup = [older](TempDir& dir) {
         dir.Write("src", kSource);
         if (!older) return;
-        dir.Write("src.000", Pattern(8000, 1));  // longer than the new piece: must be cut
+        dir.Write("src.000", Pattern(kUnit + 100, 1));  // longer than the new piece: must be cut
         dir.Write("src.001", Pattern(100, 2));
         dir.Write("src.002", Pattern(3000, 3));
-        dir.Write("src.003", Pattern(50, 4));  // beyond the new count: stays as it was
-        dir.Write("src.tpl", Pattern(200, 5));
+        dir.Write("src.003", Pattern(50, 4));
+        dir.Write("src.004", Pattern(50, 5));  // beyond the new count: stays as it was
+        dir.Write("src.tpl", Pattern(200, 6));
     };
     const auto run = [](TempDir& dir, std::string& message) { return engine::SplitFile(dir / "src", message, kUnit); };
-    const auto check = [](TempDir& dir, const Snapshot& before, const FaultyAccess& fa, const Injection& inj, bool ok,
-                          const std::string& message) {
-        const std::vector<std::string> order = {"src.000", "src.001", "src.002", "src.tpl"};
-        const std::vector<Bytes> expected = {PieceRecord(0, 5000), PieceRecord(5000, 5000), PieceRecord(10000, 2000),
-                                             TemplateRecord(dir / "src", 3)};
+    const auto check = [&pieces](TempDir& dir, const Snapshot& before, const FaultyAccess& fa, const Injection& inj,
+                                 bool ok, const std::string& message) {
+        std::vector<Bytes> expected;
+        for (std::size_t k = 0; k < pieces.size(); ++k)
+            expected.push_back(PieceRecord(k * kUnit, std::min<std::size_t>(kUnit, kSource.size() - k * kUnit)));
         const Snapshot after = Take(dir.path());
         EXPECT_EQ(after.at("src"), before.at("src")) << "the source changed";
         if (ok) {
-            for (std::size_t i = 0; i < order.size(); ++i)
-                EXPECT_EQ(after.at(order[i]).content, reliability::AsString(expected[i])) << order[i];
+            for (std::size_t i = 0; i < pieces.size(); ++i)
+                EXPECT_EQ(after.at(pieces[i]).content, reliability::AsString(expected[i])) << pieces[i];
+            EXPECT_EQ(after.at("src.tpl").content, reliability::AsString(TemplateRecord(dir / "src", 4)));
             return;
         }
         EXPECT_EQ(message, Describe(Expected(inj, fa.failedWhileWriting()), fa.failedPath()));
-        // The files opened for writing come in order; all but the one that failed are complete.
         const auto& written = fa.openedForWriting();
-        ASSERT_LE(written.size(), order.size());
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            const std::string& name = order[i];
+        if (written.empty()) {
+            // Refused before any piece: at most the older template is gone.
+            Snapshot old = before;
+            if (!after.count("src.tpl")) old.erase("src.tpl");
+            EXPECT_EQ(Differences(old, after), "") << "a split refused before writing changed the folder";
+            return;
+        }
+        // Past the checks the older template is gone first, so whatever the
+        // pieces hold now, no template describes them. Only writing the new
+        // one can leave it, cut short where the record cannot be read.
+        const std::string tpl = reliability::AsString(TemplateRecord(dir / "src", 4));
+        if (after.count("src.tpl")) {
+            EXPECT_EQ(fa.failedPath(), dir / "src.tpl") << "a template is left over pieces of a failed split";
+            EXPECT_EQ(tpl.compare(0, after.at("src.tpl").content.size(), after.at("src.tpl").content), 0);
+        }
+        // Pieces are written in order; all but the one that failed are complete.
+        ASSERT_LE(written.size(), pieces.size() + 1);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const std::string& name = pieces[i];
             const bool touched = i < written.size();
             if (touched) {
                 EXPECT_EQ(written[i], dir / name) << "written out of order";
             }
-            if (touched && written[i] == fa.failedPath()) continue;  // may be partly written
+            if (touched && i + 1 == written.size()) continue;  // the last one opened may be partly written
             if (touched) {
                 ASSERT_TRUE(after.count(name)) << name << " was written and is gone";
                 EXPECT_EQ(after.at(name).content, reliability::AsString(expected[i])) << name << " is incomplete";
             } else {
-                const bool existed = before.count(name) != 0;
-                EXPECT_EQ(after.count(name) != 0, existed) << name;
-                if (existed) {
+                EXPECT_EQ(after.count(name), before.count(name)) << name;
+                if (before.count(name)) {
                     EXPECT_EQ(after.at(name), before.at(name)) << name << " changed though not reached";
                 }
             }
         }
         // Nothing else appears, and nothing beyond the new count is touched.
         for (const auto& [path, entry] : after) {
-            const bool known = path == "src.000" || path == "src.001" || path == "src.002" || path == "src.tpl";
-            EXPECT_TRUE(before.count(path) || known) << "unexpected file " << path;
+            EXPECT_TRUE(before.count(path) || std::count(pieces.begin(), pieces.end(), path) || path == "src.tpl")
+                << "unexpected " << path;
         }
-        if (before.count("src.003")) {
-            EXPECT_EQ(after.at("src.003"), before.at("src.003"));
+        if (before.count("src.004")) {
+            EXPECT_EQ(after.at("src.004"), before.at("src.004"));
         }
     };
     Walk(std::string("split, ") + GetParam().name, setup, run, check);
@@ -238,6 +286,7 @@ struct AssembleSetup {
     const char* name;
     const char* output;  // relative to the test folder
     std::function<void(TempDir&)> prepare;
+    bool large = false;  // the set of kLargeSource
 };
 
 void PrintTo(const AssembleSetup& c, std::ostream* os) { *os << c.name; }
@@ -247,9 +296,9 @@ class AssembleWalk : public ::testing::TestWithParam<AssembleSetup> {};
 TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
     const AssembleSetup& param = GetParam();
     const auto setup = [&param](TempDir& dir) {
-        dir.Write("src", kSource);
+        dir.Write("src", param.large ? kLargeSource : kSource);
         std::string error;
-        if (!engine::SplitFile(dir / "src", error, kUnit)) throw std::runtime_error(error);
+        if (!engine::SplitFile(dir / "src", error, param.large ? kLargeUnit : kUnit)) throw std::runtime_error(error);
         mkdir((dir / "out").c_str(), 0755);
         param.prepare(dir);
     };
@@ -270,7 +319,7 @@ TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
             where = "target/result";
         }
         ASSERT_TRUE(after.count(where)) << Differences(before, after);
-        EXPECT_EQ(after.at(where).content, reliability::AsString(kSource));
+        EXPECT_EQ(after.at(where).content, reliability::AsString(param.large ? kLargeSource : kSource));
         if (before.count(where)) {
             EXPECT_EQ(after.at(where).mode, before.at(where).mode);
         }
@@ -286,6 +335,7 @@ TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
 INSTANTIATE_TEST_SUITE_P(
     Outputs, AssembleWalk,
     ::testing::Values(AssembleSetup{"ToANewFile", "out/result", [](TempDir&) {}},
+                      AssembleSetup{"ToANewFileLongEnoughForWriteBehind", "out/result", [](TempDir&) {}, true},
                       AssembleSetup{"OverAnExistingFile", "out/result",
                                     [](TempDir& dir) {
                                         dir.Write("out/result", Pattern(300, 9));

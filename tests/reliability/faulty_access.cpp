@@ -3,26 +3,38 @@
 #include <fcntl.h>
 #include <sys/uio.h>
 
+#include <csignal>
 #include <cerrno>
+#include <iterator>
 #include <vector>
 
 namespace reliability {
 
 const char* Name(Op op) {
-    static const char* const names[] = {"open",  "close", "read",     "writev", "fsync",  "ftruncate", "fstat",
-                                        "stat",  "lstat", "readlink", "fchmod", "fchown", "access", "rename"};
+    static const char* const names[] = {"open",   "close",  "read",     "writev", "copy_file_range", "sync_file_range",
+                                        "fsync",  "ftruncate", "fcntl", "fstat",  "stat",            "lstat",
+                                        "readlink", "fchmod", "fchown", "access", "linkat",          "rename",
+                                        "unlink"};
+    static_assert(std::size(names) == static_cast<std::size_t>(Op::Count));
     return names[static_cast<int>(op)];
 }
 
 FaultyAccess::FaultyAccess(Op op, int nth, int error, Mode mode) : op_(op), nth_(nth), error_(error), mode_(mode) {}
 
 bool FaultyAccess::Hit(Op op, const std::string& path, bool writing) {
+    if (++total_ == nth_ && mode_ == Mode::Kill) raise(SIGKILL);
     const int n = ++calls_[static_cast<int>(op)];
+    if (mode_ == Mode::Kill) return false;
     if (op != op_ || n != nth_) return false;
     injected_ = true;
     failedPath_ = path;
     failedWhileWriting_ = writing;
     return true;
+}
+
+int FaultyAccess::Refuse() const {
+    errno = error_;
+    return -1;
 }
 
 const FaultyAccess::OpenFile& FaultyAccess::Of(int fd) const {
@@ -180,6 +192,34 @@ int FaultyAccess::Rename(const char* from, const char* to) {
         return -1;
     }
     return FileAccess::Rename(from, to);
+}
+
+ssize_t FaultyAccess::CopyFileRange(int in, int out, size_t count) {
+    // A copy's error names no side; the engine blames the writer for what only
+    // a writer can cause, the reader for the rest.
+    const bool writer = error_ == ENOSPC || error_ == EDQUOT || error_ == EFBIG;
+    if (Hit(Op::CopyFileRange, writer ? Of(out).path : Of(in).path, writer)) return Refuse();
+    return FileAccess::CopyFileRange(in, out, count);
+}
+
+int FaultyAccess::SyncFileRange(int fd, off_t offset, off_t count) {
+    if (Hit(Op::SyncFileRange, Of(fd).path, true)) return Refuse();
+    return FileAccess::SyncFileRange(fd, offset, count);
+}
+
+int FaultyAccess::Fcntl(int fd, int cmd, int arg) {
+    if (Hit(Op::Fcntl, Of(fd).path, Of(fd).writing)) return Refuse();
+    return FileAccess::Fcntl(fd, cmd, arg);
+}
+
+int FaultyAccess::LinkOpenFile(int fd, const char* to) {
+    if (Hit(Op::LinkOpenFile, to, true)) return Refuse();
+    return FileAccess::LinkOpenFile(fd, to);
+}
+
+int FaultyAccess::Unlink(const char* path) {
+    if (Hit(Op::Unlink, path, true)) return Refuse();
+    return FileAccess::Unlink(path);
 }
 
 Installed::Installed(engine::FileAccess& access) { engine::SetFileAccess(&access); }

@@ -1,4 +1,5 @@
-// A file-access seam that fails one chosen call and keeps count of the rest.
+// The tests' one file-access seam: fails (or dies at) one chosen call and
+// keeps count of the rest.
 #pragma once
 
 #include <sys/types.h>
@@ -12,7 +13,10 @@
 
 namespace reliability {
 
-enum class Op { Open, Close, Read, Writev, Fsync, Ftruncate, Fstat, Stat, Lstat, Readlink, Fchmod, Fchown, AccessToWrite, Rename, Count };
+enum class Op {
+    Open, Close, Read, Writev, CopyFileRange, SyncFileRange, Fsync, Ftruncate, Fcntl, Fstat, Stat, Lstat,
+    Readlink, Fchmod, Fchown, AccessToWrite, LinkOpenFile, Rename, Unlink, Count
+};
 
 const char* Name(Op op);
 
@@ -20,6 +24,7 @@ const char* Name(Op op);
 enum class Mode {
     Error,       // returns -1 with the chosen errno and does nothing
     ShortWrite,  // Writev only: writes part of the bytes, then every later write on that file fails
+    Kill,        // the process dies by SIGKILL at the nth call of any kind (op is ignored)
 };
 
 class FaultyAccess : public engine::FileAccess {
@@ -31,8 +36,11 @@ public:
     int Close(int fd) override;
     ssize_t Read(int fd, void* buf, size_t count) override;
     ssize_t Writev(int fd, const iovec* iov, int count) override;
+    ssize_t CopyFileRange(int in, int out, size_t count) override;
+    int SyncFileRange(int fd, off_t offset, off_t count) override;
     int Fsync(int fd) override;
     int Ftruncate(int fd, off_t length) override;
+    int Fcntl(int fd, int cmd, int arg) override;
     int Fstat(int fd, struct stat* st) override;
     int Stat(const char* path, struct stat* st) override;
     int Lstat(const char* path, struct stat* st) override;
@@ -40,9 +48,12 @@ public:
     int Fchmod(int fd, mode_t mode) override;
     int Fchown(int fd, uid_t owner, gid_t group) override;
     int AccessToWrite(const char* path) override;
+    int LinkOpenFile(int fd, const char* to) override;
     int Rename(const char* from, const char* to) override;
+    int Unlink(const char* path) override;
 
     bool injected() const { return injected_; }
+    int totalCalls() const { return total_; }
     int calls(Op op) const { return calls_[static_cast<int>(op)]; }
     // The file the failed call was about, and whether it was open for writing.
     const std::string& failedPath() const { return failedPath_; }
@@ -60,6 +71,7 @@ private:
     };
     // Counts a call of op on path and says whether it is the one to fail.
     bool Hit(Op op, const std::string& path, bool writing);
+    int Refuse() const;  // -1 with the chosen errno
     const OpenFile& Of(int fd) const;
 
     Op op_;
@@ -71,6 +83,7 @@ private:
     bool failedWhileWriting_ = false;
     int brokenFd_ = -1;  // a file whose writes keep failing after a short write
     std::array<int, static_cast<int>(Op::Count)> calls_{};
+    int total_ = 0;
     std::map<int, OpenFile> files_;
     std::vector<std::string> openedForWriting_;
     int opensAfterFailure_ = 0;

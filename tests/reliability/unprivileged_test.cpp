@@ -129,8 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                        chmod((dir / "src.tpl").c_str(), 0444);
                    },
                    [](TempDir& dir) { return std::vector<std::string>{"split", dir / "src", "10"}; },
-                   [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "src.tpl"); },
-                   "  added src.000\n  added src.001\n  added src.002\n"},
+                   [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "src.tpl"); }, ""},
         DeniedCase{"PieceNotReadable",
                    [](TempDir& dir) {
                        SplitAsRoot(dir, "src");

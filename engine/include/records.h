@@ -15,7 +15,8 @@ struct FilePiece {
     std::int32_t lSize = 0;
 };
 
-// What a template file holds. strFileName is UTF-8 in memory and GB18030 on disk.
+// What a template file holds. strFileName is UTF-8 in memory and GB18030 on
+// disk, with "€" as the single byte 0x80 as Chinese Windows stores it.
 struct SplitTemplate {
     std::int32_t lFileLength = 0;
     std::string strFileName;

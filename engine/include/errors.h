@@ -1,0 +1,56 @@
+// What went wrong, as one value carried from the failing call to the caller.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// The kinds of failure the engine reports; each has one Chinese description.
+enum class Fault {
+    TooSmall,          // the source is not longer than the piece size plus one byte
+    FileNotFound,
+    FolderNotFound,
+    NotAFolder,        // a part of the path before the last "/" is a file
+    InvalidName,
+    AccessDenied,
+    IsFolder,
+    NotARegularFile,   // a pipe, device or socket where a file's data is expected
+    SameAsSource,      // writing this piece or template would overwrite the source
+    DivisionByZero,    // a piece size of 0
+    OutOfRange,        // a negative piece size
+    NegativeOverflow,  // a negative piece size that gives a count below the 16-bit range
+    Overflow,          // a piece size of 2147483647
+    TooManyPieces,     // more than 32767 pieces would be needed
+    OutOfMemory,
+    ReadError,
+    WriteError,
+    DiskFull,
+    FileTooLarge,
+    NotUtf8,           // a path that cannot be stored in the template's code page
+    BadRecord,         // a piece or template file whose record is damaged
+    BadTemplate,       // a template with no pieces, or suffixes beyond 32 bits
+    Changed,           // a piece changed between its check and its copy
+};
+
+// The UTF-8 text the user sees. A non-empty path is appended after "："; bytes
+// of it that are not UTF-8 show as U+FFFD.
+std::string Describe(Fault kind, const std::string& strPath = {});
+
+// Success, or the kind of a failure and the file it concerns.
+class [[nodiscard]] Status {
+public:
+    Status() = default;
+    explicit Status(Fault kind, std::string path = {}) : failed_(true), kind_(kind), path_(std::move(path)) {}
+
+    bool ok() const { return !failed_; }
+    Fault fault() const { return kind_; }
+    const std::string& path() const { return path_; }
+    std::string Describe() const { return engine::Describe(kind_, path_); }
+
+private:
+    bool failed_ = false;
+    Fault kind_ = Fault::ReadError;
+    std::string path_;
+};
+
+}  // namespace engine

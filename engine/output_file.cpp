@@ -1,0 +1,184 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "file_access.h"
+#include "paths.h"
+#include "system_error.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMaxLinkHops = 40;
+
+// Follows symbolic links at path to the name that holds (or will hold) the data.
+Status ResolveLinks(std::string& path, struct stat& st, bool& exists) {
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        if (Files().Lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) return SystemError(errno, path, true);
+            exists = false;
+            return Status();
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            exists = true;
+            return Status();
+        }
+        std::string link(4096, '\0');
+        const ssize_t n = Files().Readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) return SystemError(errno, path, true);
+        if (static_cast<std::size_t>(n) >= link.size() || n == 0) return SystemError(ENAMETOOLONG, path, true);
+        link.resize(static_cast<std::size_t>(n));
+        const auto slash = path.find_last_of('/');
+        path = (link.front() == '/' || slash == std::string::npos) ? link : path.substr(0, slash + 1) + link;
+    }
+    return SystemError(ELOOP, path, true);
+}
+
+// A name nobody uses yet in folder, for the moment before the rename.
+class TemporaryNames {
+public:
+    explicit TemporaryNames(std::string folder) : folder_(std::move(folder)) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        seed_ = static_cast<unsigned long long>(now.tv_nsec) ^ (static_cast<unsigned long long>(getpid()) << 32);
+    }
+    std::string Next() {
+        seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        char leaf[48];
+        std::snprintf(leaf, sizeof leaf, "/.splitmerge-%012llx.tmp", (seed_ >> 16) & 0xFFFFFFFFFFFFULL);
+        return folder_ + leaf;
+    }
+
+private:
+    std::string folder_;
+    unsigned long long seed_;
+};
+
+constexpr int kNameAttempts = 100;
+
+bool PermissionRefused(int error) { return error == EACCES || error == EPERM; }
+
+// Devices and pipes are written into; renaming over one would replace the node.
+Status WriteInto(const std::string& path, const std::function<Status(const File&)>& write) {
+    File file;
+    if (Status s = File::Open(path, O_WRONLY, 0, file); !s.ok()) return s;
+    if (Status s = file.MakeBlocking(); !s.ok()) return s;
+    if (Status s = write(file); !s.ok()) return s;
+    return file.Close();
+}
+
+Status WriteInPlace(const std::string& path, std::uint64_t length, const std::function<Status(const File&)>& write) {
+    File file;
+    if (Status s = File::Open(path, O_WRONLY, 0, file); !s.ok()) return s;
+    struct stat st {};
+    if (Status s = file.StatRegular(st); !s.ok()) return s;
+    if (Status s = write(file); !s.ok()) return s;
+    if (Status s = file.Truncate(static_cast<off_t>(length)); !s.ok()) return s;
+    if (Status s = file.Flush(); !s.ok()) return s;
+    return file.Close();
+}
+
+// The owner, group and permission bits of the old output onto its successor.
+Status CarryOver(const File& file, const struct stat& old) {
+    // Owner first: a change of owner clears set-id bits that fchmod then restores.
+    // A member of the group who is not the owner may still keep the group.
+    if (Files().Fchown(file.fd(), old.st_uid, old.st_gid) != 0) (void)Files().Fchown(file.fd(), -1, old.st_gid);
+    if (Files().Fchmod(file.fd(), old.st_mode & 07777) != 0) return file.Failed(errno);
+    return Status();
+}
+
+// A new file in folder for the output's bytes: unnamed where the file system
+// allows, so that nothing is left behind if the process dies. named is empty then.
+Status CreateTemporary(const std::string& folder, TemporaryNames& names, File& file, std::string& named) {
+    named.clear();
+    Status unnamed = File::Open(folder, O_TMPFILE | O_RDWR, 0666, file);
+    if (unnamed.ok()) return unnamed;
+    if (unnamed.fault() == Fault::AccessDenied) return unnamed;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = names.Next();
+        Status s = File::Open(name, O_RDWR | O_CREAT | O_EXCL, 0666, file);
+        if (s.ok()) {
+            named = name;
+            return s;
+        }
+        if (errno != EEXIST) return s;
+    }
+    return SystemError(EEXIST, folder, true);
+}
+
+// Gives the finished temporary file the output's name; errno says why not.
+bool Publish(File& file, const std::string& named, TemporaryNames& names, const std::string& target, int& error) {
+    std::string name = named;
+    if (name.empty()) {
+        for (int attempt = 0; attempt < kNameAttempts && name.empty(); ++attempt) {
+            const std::string candidate = names.Next();
+            if (Files().LinkOpenFile(file.fd(), candidate.c_str()) == 0) name = candidate;
+            else if (errno != EEXIST) break;
+        }
+        if (name.empty()) {
+            error = errno ? errno : EEXIST;
+            return false;
+        }
+    }
+    // The data is flushed; a failed close can lose nothing more, but say so.
+    if (Status s = file.Close(); !s.ok()) {
+        error = EIO;
+    } else if (Files().Rename(name.c_str(), target.c_str()) == 0) {
+        return true;
+    } else {
+        error = errno;
+    }
+    Files().Unlink(name.c_str());
+    return false;
+}
+
+}  // namespace
+
+Status ReplaceOutput(const std::string& path, bool outputIsInput, std::uint64_t length,
+                     const std::function<Status(const File&)>& write) {
+    if (path.empty()) return SystemError(ENOENT, path, true);
+    std::string target = path;
+    struct stat old {};
+    bool exists = false;
+    if (Status s = ResolveLinks(target, old, exists); !s.ok()) return s;
+    if (exists && S_ISDIR(old.st_mode)) return Status(Fault::IsFolder, target);
+    if (exists && !S_ISREG(old.st_mode)) return WriteInto(target, write);
+    // Renaming needs only the folder's permission; the file's own must still
+    // decide whether it may be overwritten.
+    if (exists && Files().AccessToWrite(target.c_str()) != 0) return SystemError(errno, target, true);
+    const bool mayWriteInPlace = exists && !outputIsInput;
+
+    const std::string named = FolderOf(target);
+    const std::string folder = named.empty() ? std::string(".") : named;
+    TemporaryNames names(folder);
+    File file;
+    std::string temporary;
+    if (Status s = CreateTemporary(folder, names, file, temporary); !s.ok()) {
+        if (s.fault() == Fault::AccessDenied && mayWriteInPlace) return WriteInPlace(target, length, write);
+        return s;
+    }
+    Status s = exists ? CarryOver(file, old) : Status();
+    if (s.ok()) s = write(file);
+    if (s.ok()) s = file.Flush();
+    if (!s.ok()) {
+        (void)file.Close();
+        if (!temporary.empty()) Files().Unlink(temporary.c_str());
+        return s;
+    }
+    int error = 0;
+    if (!Publish(file, temporary, names, target, error)) {
+        if (PermissionRefused(error) && mayWriteInPlace) return WriteInPlace(target, length, write);
+        return SystemError(error, target, true);
+    }
+    // Make the rename itself durable; the data is complete either way.
+    File dir;
+    if (File::Open(folder, O_RDONLY | O_DIRECTORY, 0, dir).ok()) (void)dir.Flush();
+    return Status();
+}
+
+}  // namespace engine
