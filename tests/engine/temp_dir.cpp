@@ -70,11 +70,22 @@ Bytes Concat(const std::vector<Bytes>& parts) {
     return out;
 }
 
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to) {
+    return Bytes(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to));
+}
+
 Bytes Le32(std::uint32_t v) {
     return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
             static_cast<std::uint8_t>(v >> 24)};
 }
 
 Bytes Le16(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+
+// One dimension, the element count, lower bound 1, the data, lSize.
+Bytes PieceRecord(const Bytes& data, std::uint32_t lSize) {
+    return Concat({Le16(1), Le32(static_cast<std::uint32_t>(data.size())), Le32(1), data, Le32(lSize)});
+}
+
+Bytes PieceRecord(const Bytes& data) { return PieceRecord(data, static_cast<std::uint32_t>(data.size())); }
 
 }  // namespace testing_support
