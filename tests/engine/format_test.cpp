@@ -105,6 +105,8 @@ struct PieceCase {
     Bytes data;
 };
 
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name << " (" << c.file.size() << " bytes)"; }
+
 class PieceReader : public ::testing::TestWithParam<PieceCase> {};
 
 TEST_P(PieceReader, ReadsOnlyWhatTheHeaderCounts) {
@@ -145,6 +147,8 @@ struct TemplateCase {
     Bytes file;
     bool ok;
 };
+
+void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.name << " (" << c.file.size() << " bytes)"; }
 
 class TemplateReader : public ::testing::TestWithParam<TemplateCase> {};
 

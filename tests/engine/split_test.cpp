@@ -34,6 +34,8 @@ struct SplitCase {
     std::optional<Fault> fault;       // the description on failure; none means too small
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name << " (" << c.length << " bytes at " << c.unit << ")"; }
+
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(Split, WritesThePiecesOrNothing) {
