@@ -1,11 +1,15 @@
 // The assembly: which pieces it reads, what it writes, and that a failure
 // never touches the output.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -211,11 +215,22 @@ TEST_F(Assembly, AnUnwritableOutputFolderOrUnreadablePieceFailsAsAnOrdinaryUser)
 }
 
 TEST_F(Assembly, WritesIntoADeviceInsteadOfReplacingIt) {
+    // A null device of the test's own: a regression that renames over it
+    // replaces this node, never the system's /dev/null.
+    if (mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "making a device node needs root (" << std::strerror(errno) << ")";
+    const int probe = open((dir / "null").c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe < 0) GTEST_SKIP() << "the temporary folder's file system opens no devices (" << std::strerror(errno) << ")";
+    close(probe);
+    struct stat before {};
+    ASSERT_EQ(lstat((dir / "null").c_str(), &before), 0);
     SplitSource(40, 15);
-    ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", "/dev/null"));
-    struct stat st {};
-    ASSERT_EQ(stat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ASSERT_TRUE(Assemble("null"));
+    struct stat after {};
+    ASSERT_EQ(lstat((dir / "null").c_str(), &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"null", "src", "src.000", "src.001", "src.002", "src.tpl"}));
 }
 
 TEST(RoundTrip, EverySizeAroundThePieceBoundariesComesBack) {
