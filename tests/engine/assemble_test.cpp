@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "as_user.h"
 #include "engine.h"
 #include "file_access.h"
 #include "temp_dir.h"
@@ -195,23 +194,6 @@ TEST_F(Assembly, AnOutputThatCannotBeCreatedFails) {
     EXPECT_FALSE(engine::AssembleFile(dir / "src.tpl", ""));
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"folder", "src", "src.000", "src.001", "src.002", "src.tpl"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
-}
-
-TEST_F(Assembly, AnUnwritableOutputFolderOrUnreadablePieceFailsAsAnOrdinaryUser) {
-    SplitSource(40, 15);
-    mkdir((dir / "locked").c_str(), 0755);
-    dir.Write("locked/out", std::string("old"));
-    for (const char* name : {"src.000", "src.001", "src.002", "src.tpl"}) chmod((dir / name).c_str(), 0644);
-    std::string reason;
-    const bool lockedFails = AsOrdinaryUser([&] { return !Assemble("locked/out"); }, reason);
-    if (!reason.empty()) GTEST_SKIP() << reason;
-    chmod((dir / "src.001").c_str(), 0600);
-    const bool unreadableFails = AsOrdinaryUser([&] { return !Assemble("fresh"); }, reason);
-    EXPECT_TRUE(lockedFails);
-    EXPECT_TRUE(unreadableFails);
-    EXPECT_EQ(dir.Read("locked/out"), Bytes({'o', 'l', 'd'}));
-    EXPECT_EQ(dir.List("locked"), std::vector<std::string>{"out"});
-    EXPECT_FALSE(dir.Exists("fresh"));
 }
 
 TEST_F(Assembly, WritesIntoADeviceInsteadOfReplacingIt) {

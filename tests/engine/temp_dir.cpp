@@ -20,7 +20,21 @@ TempDir::TempDir() {
     chmod(path_.c_str(), 0777);  // so tests that drop privileges can use it
 }
 
+namespace {
+
+// Gives the owner back every folder a test locked, so that its entries can go.
+void Unlock(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    chmod(folder.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) Unlock(entry.path());
+}
+
+}  // namespace
+
 TempDir::~TempDir() {
+    Unlock(path_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
