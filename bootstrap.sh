@@ -25,7 +25,8 @@ case "$mode" in
   start) exec ./build/ui/splitmerge ;;
   test)
     ctest --test-dir build --output-on-failure
-    # Builds and checks beyond the plain test suite (sanitizers, fuzzing, packaging).
-    if [ -x scripts/extra-checks.sh ]; then exec scripts/extra-checks.sh; fi ;;
+    # Builds and checks beyond the plain test suite (sanitizers, fuzzing, packaging);
+    # through sh, so a lost execute bit cannot skip them.
+    exec sh scripts/extra-checks.sh ;;
   *) echo "usage: $0 start|test" >&2; exit 2 ;;
 esac

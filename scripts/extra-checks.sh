@@ -2,8 +2,9 @@
 # Checks beyond the plain test suite, run from the repository root after it:
 #   1. the whole suite again, built with AddressSanitizer and UBSan (build-asan/)
 #   2. each fuzzer for FUZZ_SECONDS (default 60), built with clang (build-fuzz/)
-#   3. the Debian package: built from build/, installed with apt-get, started
-#      under a virtual X server until its window shows (needs root)
+#   3. the Debian package: built from build/, unpacked into a scratch folder
+#      (never installed), and the unpacked program started under a virtual X
+#      server until its window shows
 # SKIP_ASAN=1, SKIP_FUZZ=1 or SKIP_PACKAGE=1 leave a step out.
 set -eu
 cd "$(dirname "$0")/.."
@@ -54,35 +55,53 @@ fi
 
 if [ "${SKIP_PACKAGE:-0}" != 1 ]; then
     step "Debian package"
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "Skipped: installing the package needs root."
-    else
-        [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        cmake --build build
-        rm -rf build/package
-        (cd build && cpack -G DEB -B package)
-        deb=$(ls build/package/splitmerge_*.deb)
-        dpkg-deb --info "$deb"
-        dpkg-deb --contents "$deb"
-        # --reinstall: an older build of the same version may be installed already.
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --reinstall "./$deb"
-        for file in /usr/bin/splitmerge /usr/share/applications/splitmerge.desktop \
-                    /usr/share/icons/hicolor/scalable/apps/splitmerge.svg; do
-            dpkg -S "$file" >/dev/null || { echo "The package did not install $file." >&2; exit 1; }
-        done
-        # The installed program, not the build: its window must come up.
-        timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
-            /usr/bin/splitmerge & pid=$!
-            if ! win=$(timeout 30 xdotool search --sync --name "^澄岚文件分割合并工具1\.0 "); then
-                echo "The installed program did not show its window." >&2
-                kill $pid 2>/dev/null
-                exit 1
-            fi
-            echo "Window up: $(xdotool getwindowname "$win")"
-            kill $pid
-            wait $pid 2>/dev/null || true'
-        DEBIAN_FRONTEND=noninteractive apt-get remove -y -q splitmerge
+    [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build
+    rm -rf build/package
+    (cd build && cpack -G DEB -B package)
+    deb=$(ls build/package/splitmerge_*.deb)
+    dpkg-deb --info "$deb"
+    dpkg-deb --contents "$deb"
+    # Unpacked, not installed: the package database and any copy the user has
+    # installed stay as they are, and no root is needed.
+    unpacked=$(mktemp -d)
+    trap 'rm -rf "$unpacked"' EXIT
+    trap 'exit 130' INT TERM
+    dpkg-deb -x "$deb" "$unpacked"
+    for file in usr/bin/splitmerge usr/share/applications/splitmerge.desktop \
+                usr/share/icons/hicolor/scalable/apps/splitmerge.svg; do
+        [ -s "$unpacked/$file" ] || { echo "The package does not hold /$file." >&2; exit 1; }
+    done
+    program="$unpacked/usr/bin/splitmerge"
+    [ -x "$program" ] || { echo "/usr/bin/splitmerge in the package is not executable." >&2; exit 1; }
+    for line in Exec=splitmerge Icon=splitmerge; do
+        grep -qx "$line" "$unpacked/usr/share/applications/splitmerge.desktop" ||
+            { echo "The desktop entry lacks $line." >&2; exit 1; }
+    done
+    if ldd "$program" | grep 'not found'; then
+        echo "The packaged program needs libraries this system lacks." >&2
+        exit 1
     fi
+    # The unpacked program, not the build: its window must come up, and be its own.
+    # Qt would make /tmp/runtime-$USER for itself without a runtime folder.
+    mkdir -m 700 "$unpacked/run"
+    XDG_RUNTIME_DIR="$unpacked/run" timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+        "$1" & pid=$!
+        if ! win=$(timeout 30 xdotool search --sync --name "^澄岚文件分割合并工具1\.0 "); then
+            echo "The unpacked program did not show its window." >&2
+            kill $pid 2>/dev/null
+            exit 1
+        fi
+        owner=$(xdotool getwindowpid "$win")
+        exe=$(readlink "/proc/$pid/exe")
+        title=$(xdotool getwindowname "$win")
+        kill $pid
+        wait $pid 2>/dev/null || true
+        if [ "$owner" != "$pid" ] || [ "$exe" != "$1" ]; then
+            echo "The window belongs to process $owner, not to $1 ($pid, $exe)." >&2
+            exit 1
+        fi
+        echo "Window up: $title, shown by $exe"' sh "$program"
 fi
 
 step "Done, extra checks took $(( $(date +%s) - started ))s"

@@ -1,14 +1,21 @@
-// Runs a check as an ordinary user, where file permissions apply.
+// Runs a program as an ordinary user, where file permissions apply.
 #pragma once
 
-#include <functional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
-// As root, runs check in a child process as user and group 65534 ("nobody");
-// otherwise runs it here. Returns the check's result; reason says why it could
-// not run (then the result is false).
-bool AsOrdinaryUser(const std::function<bool()>& check, std::string& reason);
+struct Outcome {
+    int status = -1;     // exit status; 127 when the program could not start, -1 when it did not exit
+    std::string output;  // what it wrote to standard output
+};
+
+// As root, which ignores permission bits, runs argv as user and group 65534
+// ("nobody") through setpriv; as anyone else, runs it as that user.
+Outcome RunAsOrdinaryUser(const std::vector<std::string>& argv);
+
+// Why RunAsOrdinaryUser cannot run as an ordinary user here; empty when it can.
+std::string WhyNoOrdinaryUser();
 
 }  // namespace testing_support

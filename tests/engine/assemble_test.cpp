@@ -1,15 +1,18 @@
 // The assembly: which pieces it reads, what it writes, and that a failure
 // never touches the output.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
-#include "as_user.h"
 #include "engine.h"
 #include "file_access.h"
 #include "temp_dir.h"
@@ -193,29 +196,23 @@ TEST_F(Assembly, AnOutputThatCannotBeCreatedFails) {
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
 }
 
-TEST_F(Assembly, AnUnwritableOutputFolderOrUnreadablePieceFailsAsAnOrdinaryUser) {
-    SplitSource(40, 15);
-    mkdir((dir / "locked").c_str(), 0755);
-    dir.Write("locked/out", std::string("old"));
-    for (const char* name : {"src.000", "src.001", "src.002", "src.tpl"}) chmod((dir / name).c_str(), 0644);
-    std::string reason;
-    const bool lockedFails = AsOrdinaryUser([&] { return !Assemble("locked/out"); }, reason);
-    if (!reason.empty()) GTEST_SKIP() << reason;
-    chmod((dir / "src.001").c_str(), 0600);
-    const bool unreadableFails = AsOrdinaryUser([&] { return !Assemble("fresh"); }, reason);
-    EXPECT_TRUE(lockedFails);
-    EXPECT_TRUE(unreadableFails);
-    EXPECT_EQ(dir.Read("locked/out"), Bytes({'o', 'l', 'd'}));
-    EXPECT_EQ(dir.List("locked"), std::vector<std::string>{"out"});
-    EXPECT_FALSE(dir.Exists("fresh"));
-}
-
 TEST_F(Assembly, WritesIntoADeviceInsteadOfReplacingIt) {
+    // A null device of the test's own: a regression that renames over it
+    // replaces this node, never the system's /dev/null.
+    if (mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "making a device node needs root (" << std::strerror(errno) << ")";
+    const int probe = open((dir / "null").c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe < 0) GTEST_SKIP() << "the temporary folder's file system opens no devices (" << std::strerror(errno) << ")";
+    close(probe);
+    struct stat before {};
+    ASSERT_EQ(lstat((dir / "null").c_str(), &before), 0);
     SplitSource(40, 15);
-    ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", "/dev/null"));
-    struct stat st {};
-    ASSERT_EQ(stat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ASSERT_TRUE(Assemble("null"));
+    struct stat after {};
+    ASSERT_EQ(lstat((dir / "null").c_str(), &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"null", "src", "src.000", "src.001", "src.002", "src.tpl"}));
 }
 
 TEST(RoundTrip, EverySizeAroundThePieceBoundariesComesBack) {

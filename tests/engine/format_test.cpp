@@ -12,12 +12,6 @@ using engine::SplitTemplate;
 
 namespace {
 
-Bytes PieceBytes(const Bytes& data, std::uint32_t lSize) {
-    return Concat({{0x01, 0x00}, Le32(static_cast<std::uint32_t>(data.size())), {0x01, 0, 0, 0}, data, Le32(lSize)});
-}
-
-Bytes Slice(const Bytes& b, std::size_t from, std::size_t to) { return Bytes(b.begin() + from, b.begin() + to); }
-
 TEST(PieceName, SuffixHasAtLeastThreeDigits) {
     const std::pair<std::int32_t, const char*> cases[] = {
         {0, "f.000"},      {7, "f.007"},    {9, "f.009"},       {10, "f.010"},
@@ -41,9 +35,9 @@ TEST(Format, SplitOf700BytesAt300MatchesTheWorkedExample) {
     std::string error;
     ASSERT_TRUE(engine::SplitFile(dir / "a.bin", error, 300)) << error;
 
-    EXPECT_EQ(dir.Read("a.bin.000"), PieceBytes(Slice(source, 0, 300), 300));
-    EXPECT_EQ(dir.Read("a.bin.001"), PieceBytes(Slice(source, 300, 600), 300));
-    EXPECT_EQ(dir.Read("a.bin.002"), PieceBytes(Slice(source, 600, 700), 100));
+    EXPECT_EQ(dir.Read("a.bin.000"), PieceRecord(Slice(source, 0, 300), 300));
+    EXPECT_EQ(dir.Read("a.bin.001"), PieceRecord(Slice(source, 300, 600), 300));
+    EXPECT_EQ(dir.Read("a.bin.002"), PieceRecord(Slice(source, 600, 700), 100));
     EXPECT_EQ(Slice(dir.Read("a.bin.000"), 0, 10), Bytes({0x01, 0x00, 0x2C, 0x01, 0, 0, 0x01, 0, 0, 0}));
     EXPECT_EQ(Slice(dir.Read("a.bin.002"), 110, 114), Bytes({0x64, 0, 0, 0}));
 
@@ -91,7 +85,7 @@ TEST(Format, WritersReplaceTheWholeOfALongerFile) {
     const Bytes data = Pattern(3, 9);
     ASSERT_TRUE(engine::WritePieceFile(dir / "p", FilePiece{{data.data(), data.size()}, 3}, error)) << error;
     ASSERT_TRUE(engine::WriteTemplateFile(dir / "t", SplitTemplate{1, "", 2, 0}, error)) << error;
-    EXPECT_EQ(dir.Read("p"), PieceBytes(data, 3));
+    EXPECT_EQ(dir.Read("p"), PieceRecord(data, 3));
     EXPECT_EQ(dir.Read("t"), Bytes({1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0}));
 }
 
@@ -110,6 +104,8 @@ struct PieceCase {
     bool ok;
     Bytes data;
 };
+
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name << " (" << c.file.size() << " bytes)"; }
 
 class PieceReader : public ::testing::TestWithParam<PieceCase> {};
 
@@ -131,18 +127,18 @@ const Bytes kBig = Pattern(70000, 3);
 INSTANTIATE_TEST_SUITE_P(
     Cases, PieceReader,
     ::testing::Values(
-        PieceCase{"Plain", PieceBytes(kData, 20), true, kData},
-        PieceCase{"Large", PieceBytes(kBig, 70000), true, kBig},
-        PieceCase{"TrailingBytesIgnored", Concat({PieceBytes(kData, 20), Pattern(100, 7)}), true, kData},
-        PieceCase{"LargeWithTrailingBytes", Concat({PieceBytes(kBig, 70000), Pattern(9000, 7)}), true, kBig},
-        PieceCase{"SizeFieldDisagrees", PieceBytes(kData, 999), true, kData},
+        PieceCase{"Plain", PieceRecord(kData, 20), true, kData},
+        PieceCase{"Large", PieceRecord(kBig, 70000), true, kBig},
+        PieceCase{"TrailingBytesIgnored", Concat({PieceRecord(kData, 20), Pattern(100, 7)}), true, kData},
+        PieceCase{"LargeWithTrailingBytes", Concat({PieceRecord(kBig, 70000), Pattern(9000, 7)}), true, kBig},
+        PieceCase{"SizeFieldDisagrees", PieceRecord(kData, 999), true, kData},
         PieceCase{"OtherLowerBound", Concat({{1, 0}, Le32(20), Le32(0xFFFFFFF0), kData, Le32(20)}), true, kData},
-        PieceCase{"EmptyPiece", PieceBytes({}, 0), true, {}},
+        PieceCase{"EmptyPiece", PieceRecord({}, 0), true, {}},
         PieceCase{"TwoDimensions", Concat({{2, 0}, Le32(20), Le32(1), kData, Le32(20)}), false, {}},
-        PieceCase{"MissingSizeField", Slice(PieceBytes(kData, 20), 0, 32), false, {}},
-        PieceCase{"LargeMissingSizeField", Slice(PieceBytes(kBig, 70000), 0, 70012), false, {}},
+        PieceCase{"MissingSizeField", Slice(PieceRecord(kData, 20), 0, 32), false, {}},
+        PieceCase{"LargeMissingSizeField", Slice(PieceRecord(kBig, 70000), 0, 70012), false, {}},
         PieceCase{"HeaderClaimsGigabytes", Concat({{1, 0}, Le32(0xFFFFFFFF), Le32(1), kData, Le32(20)}), false, {}},
-        PieceCase{"HeaderOnly", Slice(PieceBytes(kData, 20), 0, 10), false, {}},
+        PieceCase{"HeaderOnly", Slice(PieceRecord(kData, 20), 0, 10), false, {}},
         PieceCase{"Empty", {}, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -151,6 +147,8 @@ struct TemplateCase {
     Bytes file;
     bool ok;
 };
+
+void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.name << " (" << c.file.size() << " bytes)"; }
 
 class TemplateReader : public ::testing::TestWithParam<TemplateCase> {};
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "as_user.h"
 #include "engine.h"
 #include "temp_dir.h"
 
@@ -34,6 +33,8 @@ struct SplitCase {
     std::vector<std::size_t> pieces;  // sizes on success
     std::optional<Fault> fault;       // the description on failure; none means too small
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name << " (" << c.length << " bytes at " << c.unit << ")"; }
 
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
@@ -184,28 +185,6 @@ TEST(SplitOutput, RelativePathsNameThePiecesRelativeToTheCurrentFolder) {
     ASSERT_TRUE(ok && read) << error;
     EXPECT_EQ(tpl.strFileName, "src");
     EXPECT_TRUE(dir.Exists("src.002"));
-}
-
-TEST(SplitPermissions, AccessDeniedForAnUnreadableSourceAndAnUnwritableFolder) {
-    TempDir dir;
-    dir.Write("secret", Pattern(30));
-    chmod((dir / "secret").c_str(), 0);
-    mkdir((dir / "locked").c_str(), 0755);
-    dir.Write("locked/src", Pattern(30));
-    chmod((dir / "locked/src").c_str(), 0644);
-    std::string reason;
-    const bool denied = AsOrdinaryUser(
-        [&] {
-            std::string e1, e2;
-            return !engine::SplitFile(dir / "secret", e1, 10) &&
-                   e1 == Describe(Fault::AccessDenied, dir / "secret") &&
-                   !engine::SplitFile(dir / "locked/src", e2, 10) &&
-                   e2 == Describe(Fault::AccessDenied, dir / "locked/src.000");
-        },
-        reason);
-    if (!reason.empty()) GTEST_SKIP() << reason;
-    EXPECT_TRUE(denied);
-    EXPECT_FALSE(dir.Exists("locked/src.000"));
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

@@ -20,7 +20,21 @@ TempDir::TempDir() {
     chmod(path_.c_str(), 0777);  // so tests that drop privileges can use it
 }
 
+namespace {
+
+// Gives the owner back every folder a test locked, so that its entries can go.
+void Unlock(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    chmod(folder.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) Unlock(entry.path());
+}
+
+}  // namespace
+
 TempDir::~TempDir() {
+    Unlock(path_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
@@ -70,11 +84,22 @@ Bytes Concat(const std::vector<Bytes>& parts) {
     return out;
 }
 
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to) {
+    return Bytes(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to));
+}
+
 Bytes Le32(std::uint32_t v) {
     return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
             static_cast<std::uint8_t>(v >> 24)};
 }
 
 Bytes Le16(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+
+// One dimension, the element count, lower bound 1, the data, lSize.
+Bytes PieceRecord(const Bytes& data, std::uint32_t lSize) {
+    return Concat({Le16(1), Le32(static_cast<std::uint32_t>(data.size())), Le32(1), data, Le32(lSize)});
+}
+
+Bytes PieceRecord(const Bytes& data) { return PieceRecord(data, static_cast<std::uint32_t>(data.size())); }
 
 }  // namespace testing_support

@@ -33,7 +33,14 @@ private:
 // count bytes of a fixed pseudo-random sequence.
 Bytes Pattern(std::size_t count, std::uint32_t seed = 1);
 Bytes Concat(const std::vector<Bytes>& parts);
+// bytes[from, to)
+Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to);
 Bytes Le32(std::uint32_t v);
 Bytes Le16(std::uint16_t v);
+
+// A whole piece file holding data, spelled out byte by byte rather than taken
+// from the engine's writer. lSize is data's size unless given.
+Bytes PieceRecord(const Bytes& data);
+Bytes PieceRecord(const Bytes& data, std::uint32_t lSize);
 
 }  // namespace testing_support

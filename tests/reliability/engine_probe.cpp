@@ -1,10 +1,7 @@
 // Runs one engine call and prints its outcome, for tests that run it as another user:
 //   engine_probe split PATH UNIT      -> prints the description on failure
 //   engine_probe assemble TEMPLATE OUT
-//   engine_probe whoami                -> prints the effective user id
 // Exit status 0 when the call succeeded, 1 when it failed, 2 for bad usage.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,7 +9,6 @@
 #include "engine.h"
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "whoami") return std::printf("%u", geteuid()) > 0 ? 0 : 1;
     if (argc != 4) return 2;
     const std::string verb = argv[1];
     if (verb == "split") {

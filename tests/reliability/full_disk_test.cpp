@@ -22,10 +22,9 @@ using reliability::AsString;
 using reliability::Differences;
 using reliability::Take;
 using testing_support::Bytes;
-using testing_support::Concat;
-using testing_support::Le16;
-using testing_support::Le32;
 using testing_support::Pattern;
+using testing_support::PieceRecord;
+using testing_support::Slice;
 using testing_support::TempDir;
 
 // A tmpfs mounted on a new folder for the lifetime of the object.
@@ -59,12 +58,6 @@ private:
     bool mounted_ = false;
     std::string why_;
 };
-
-Bytes PieceRecord(const Bytes& source, std::size_t first, std::size_t count) {
-    const Bytes data(source.begin() + static_cast<long>(first), source.begin() + static_cast<long>(first + count));
-    return Concat({Le16(1), Le32(static_cast<std::uint32_t>(count)), Le32(1), data,
-                   Le32(static_cast<std::uint32_t>(count))});
-}
 
 struct SplitCase {
     const char* name;
@@ -101,7 +94,8 @@ TEST_P(SplitOnAFullDisk, SaysTheDiskIsFullKeepsWrittenPiecesAndWritesNoTemplate)
         const std::size_t size = static_cast<std::size_t>(c.unit);
         const std::string name = engine::PieceFileName("src", k);
         ASSERT_TRUE(files.count(name)) << name;
-        EXPECT_EQ(files.at(name).content, AsString(PieceRecord(source, static_cast<std::size_t>(k) * size, size)));
+        const std::size_t first = static_cast<std::size_t>(k) * size;
+        EXPECT_EQ(files.at(name).content, AsString(PieceRecord(Slice(source, first, first + size))));
     }
     for (int k = failed + 1; k < count; ++k) EXPECT_FALSE(files.count(engine::PieceFileName("src", k)));
     EXPECT_FALSE(files.count("src.tpl"));

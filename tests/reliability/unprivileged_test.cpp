@@ -1,11 +1,9 @@
 // Access denied, for real: root ignores file permissions, so as root each
 // case runs the engine in a child process as user and group 65534 through
-// setpriv. As any other user the cases run under that user directly.
+// setpriv. As any other user the cases run under that user directly, and a
+// case that needs another user's file is skipped.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "as_user.h"
 #include "engine.h"
 #include "snapshot.h"
 #include "temp_dir.h"
@@ -23,51 +22,21 @@ using engine::Describe;
 using engine::Fault;
 using reliability::Differences;
 using reliability::Take;
+using testing_support::Outcome;
 using testing_support::Pattern;
+using testing_support::RunAsOrdinaryUser;
 using testing_support::TempDir;
-
-struct Outcome {
-    int status = -1;  // exit status of the probe; 127 when it could not be started
-    std::string output;
-};
-
-// Runs the probe with args, through setpriv when we are root.
-Outcome RunProbe(const std::string& probe, const std::vector<std::string>& args) {
-    std::vector<std::string> argv;
-    if (geteuid() == 0) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    argv.push_back(probe);
-    argv.insert(argv.end(), args.begin(), args.end());
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], 1);
-        close(pipeFds[0]);
-        std::vector<char*> raw;
-        for (auto& a : argv) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        execvp(raw[0], raw.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    Outcome out;
-    char buf[512];
-    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;) out.output.append(buf, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) out.status = WEXITSTATUS(status);
-    return out;
-}
 
 struct DeniedCase {
     const char* name;
-    std::function<void(TempDir&)> prepare;  // as root: files the user may not touch
+    std::function<void(TempDir&)> prepare;  // as the test's own user: files the case's user may not touch
     std::function<std::vector<std::string>(TempDir&)> args;
     std::function<std::string(TempDir&)> message;  // the split's description; empty for the assembly
     const char* changes;                           // what may differ afterwards, as Differences prints it
+    const char* onlyRoot = nullptr;                // what only root can set up, when the case needs it
 };
 
-void SplitAsRoot(TempDir& dir, const std::string& name) {
+void SplitFirst(TempDir& dir, const std::string& name) {
     dir.Write(name, Pattern(30, 4));
     std::string error;
     if (!engine::SplitFile(dir / name, error, 10)) throw std::runtime_error(error);
@@ -78,15 +47,12 @@ void PrintTo(const DeniedCase& c, std::ostream* os) { *os << c.name; }
 class AccessDenied : public ::testing::TestWithParam<DeniedCase> {
 protected:
     void SetUp() override {
-        if (geteuid() == 0 && !getpwuid(65534)) GTEST_SKIP() << "no user 65534 to run the case as";
+        if (GetParam().onlyRoot && geteuid() != 0) GTEST_SKIP() << "only root can make " << GetParam().onlyRoot;
+        if (const std::string why = testing_support::WhyNoOrdinaryUser(); !why.empty()) GTEST_SKIP() << why;
         // The probe is copied where any user may run it.
         probe_ = bin_ / "engine_probe";
         std::filesystem::copy_file(ENGINE_PROBE, probe_);
         chmod(probe_.c_str(), 0755);
-        if (geteuid() != 0) return;
-        const Outcome who = RunProbe(probe_, {"whoami"});
-        if (who.status == 127) GTEST_SKIP() << "setpriv is not available";
-        if (who.output != "65534") GTEST_SKIP() << "setpriv cannot make this process user 65534";
     }
     TempDir bin_;
     std::string probe_;
@@ -97,7 +63,9 @@ TEST_P(AccessDenied, FailsWithTheReasonAndChangesNothingItMayNot) {
     TempDir dir;
     c.prepare(dir);
     const auto before = Take(dir.path());
-    const Outcome out = RunProbe(probe_, c.args(dir));
+    std::vector<std::string> argv = c.args(dir);
+    argv.insert(argv.begin(), probe_);
+    const Outcome out = RunAsOrdinaryUser(argv);
     EXPECT_EQ(out.status, 1) << "the operation did not fail: " << out.output;
     if (c.message) {
         EXPECT_EQ(out.output, c.message(dir));
@@ -119,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TempDir& dir) {
                        mkdir((dir / "locked").c_str(), 0755);
                        dir.Write("locked/src", Pattern(30, 2));
+                       chmod((dir / "locked").c_str(), 0555);
                    },
                    [](TempDir& dir) { return std::vector<std::string>{"split", dir / "locked/src", "10"}; },
                    [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "locked/src.000"); }, ""},
@@ -132,15 +101,28 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "src.tpl"); }, ""},
         DeniedCase{"PieceNotReadable",
                    [](TempDir& dir) {
-                       SplitAsRoot(dir, "src");
-                       chmod((dir / "src.001").c_str(), 0600);
+                       SplitFirst(dir, "src");
+                       chmod((dir / "src.001").c_str(), 0);
                    },
                    [](TempDir& dir) { return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "out"}; },
                    nullptr, ""},
         DeniedCase{"OutputFolderNotWritable",
                    [](TempDir& dir) {
-                       SplitAsRoot(dir, "src");
+                       SplitFirst(dir, "src");
+                       mkdir((dir / "locked").c_str(), 0555);
+                   },
+                   [](TempDir& dir) {
+                       return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "locked/out"};
+                   },
+                   nullptr, ""},
+        // The file would let the user write into it; the folder refuses the new file that replaces it.
+        DeniedCase{"OutputFolderNotWritableOverAWritableFile",
+                   [](TempDir& dir) {
+                       SplitFirst(dir, "src");
                        mkdir((dir / "locked").c_str(), 0755);
+                       dir.Write("locked/out", Pattern(7, 6));
+                       chmod((dir / "locked/out").c_str(), 0666);
+                       chmod((dir / "locked").c_str(), 0555);
                    },
                    [](TempDir& dir) {
                        return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "locked/out"};
@@ -149,15 +131,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The folder would let the user replace the file by renaming; the file itself says no.
         DeniedCase{"OtherUsersOutputFile",
                    [](TempDir& dir) {
-                       SplitAsRoot(dir, "src");
+                       SplitFirst(dir, "src");
                        dir.Write("out", Pattern(7, 5));
                        chmod((dir / "out").c_str(), 0644);
                    },
                    [](TempDir& dir) { return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "out"}; },
-                   nullptr, ""},
+                   nullptr, "", "a file of another user"},
         DeniedCase{"OwnReadOnlyOutputFile",
                    [](TempDir& dir) {
-                       SplitAsRoot(dir, "src");
+                       SplitFirst(dir, "src");
                        dir.Write("out", Pattern(7, 5));
                        chmod((dir / "out").c_str(), 0444);
                        if (geteuid() == 0 && chown((dir / "out").c_str(), 65534, 65534) != 0)
