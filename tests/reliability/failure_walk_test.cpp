@@ -179,10 +179,8 @@ const Bytes kSource = Pattern(3 * std::size_t{kUnit} + 3000, 7);
 constexpr std::int32_t kLargeUnit = 3 << 20;
 const Bytes kLargeSource = Pattern(3 * std::size_t{kLargeUnit} + 3000, 8);
 
-Bytes PieceRecord(std::size_t first, std::size_t count) {
-    const Bytes data(kSource.begin() + static_cast<long>(first), kSource.begin() + static_cast<long>(first + count));
-    return Concat({Le16(1), Le32(static_cast<std::uint32_t>(count)), Le32(1), data,
-                   Le32(static_cast<std::uint32_t>(count))});
+Bytes SourcePiece(std::size_t first, std::size_t count) {
+    return testing_support::PieceRecord(testing_support::Slice(kSource, first, first + count));
 }
 
 Bytes TemplateRecord(const std::string& path, std::int16_t count) {
@@ -217,7 +215,7 @@ TEST_P(SplitWalk, EveryFailureLeavesWrittenPiecesAndNoTemplateOverThem) {
                                  bool ok, const std::string& message) {
         std::vector<Bytes> expected;
         for (std::size_t k = 0; k < pieces.size(); ++k)
-            expected.push_back(PieceRecord(k * kUnit, std::min<std::size_t>(kUnit, kSource.size() - k * kUnit)));
+            expected.push_back(SourcePiece(k * kUnit, std::min<std::size_t>(kUnit, kSource.size() - k * kUnit)));
         const Snapshot after = Take(dir.path());
         EXPECT_EQ(after.at("src"), before.at("src")) << "the source changed";
         if (ok) {

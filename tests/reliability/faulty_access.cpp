@@ -24,12 +24,19 @@ FaultyAccess::FaultyAccess(Op op, int nth, int error, Mode mode) : op_(op), nth_
 bool FaultyAccess::Hit(Op op, const std::string& path, bool writing) {
     if (++total_ == nth_ && mode_ == Mode::Kill) raise(SIGKILL);
     const int n = ++calls_[static_cast<int>(op)];
+    if (op == actionOp_ && n == actionNth_ && action_) action_();
     if (mode_ == Mode::Kill) return false;
     if (op != op_ || n != nth_) return false;
     injected_ = true;
     failedPath_ = path;
     failedWhileWriting_ = writing;
     return true;
+}
+
+void FaultyAccess::Before(Op op, int nth, std::function<void()> action) {
+    actionOp_ = op;
+    actionNth_ = nth;
+    action_ = std::move(action);
 }
 
 int FaultyAccess::Refuse() const {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ public:
     int Rename(const char* from, const char* to) override;
     int Unlink(const char* path) override;
 
+    // Runs action just before the nth call of op (counting from 1), as when
+    // another program changes a file at that moment.
+    void Before(Op op, int nth, std::function<void()> action);
+
     bool injected() const { return injected_; }
     int totalCalls() const { return total_; }
     int calls(Op op) const { return calls_[static_cast<int>(op)]; }
@@ -84,6 +89,9 @@ private:
     int brokenFd_ = -1;  // a file whose writes keep failing after a short write
     std::array<int, static_cast<int>(Op::Count)> calls_{};
     int total_ = 0;
+    Op actionOp_ = Op::Count;
+    int actionNth_ = 0;
+    std::function<void()> action_;
     std::map<int, OpenFile> files_;
     std::vector<std::string> openedForWriting_;
     int opensAfterFailure_ = 0;

@@ -1,0 +1,59 @@
+// Splitting a changed file again over its older set: a failure half way must
+// never leave the older template over a mixture of old and new pieces.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine.h"
+#include "temp_dir.h"
+
+using namespace testing_support;
+using engine::Describe;
+using engine::Fault;
+
+namespace {
+
+class Resplit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_.Write("m.bin", old_);
+        std::string error;
+        ASSERT_TRUE(engine::SplitFile(dir_ / "m.bin", error, 100)) << error;  // 16 pieces
+        dir_.Write("m.bin", new_);
+    }
+    TempDir dir_;
+    const Bytes old_ = Pattern(1600, 1);
+    const Bytes new_ = Pattern(1600, 2);
+};
+
+TEST_F(Resplit, AFailureHalfWayLeavesNoTemplateSoNothingMixedAssembles) {
+    const std::string eighth = dir_ / "m.bin.008";
+    ASSERT_EQ(unlink(eighth.c_str()), 0);
+    ASSERT_EQ(mkdir(eighth.c_str(), 0755), 0);  // piece 8 cannot be written
+    std::string error;
+    EXPECT_FALSE(engine::SplitFile(dir_ / "m.bin", error, 100));
+    EXPECT_EQ(error, Describe(Fault::IsFolder, eighth));
+    EXPECT_FALSE(dir_.Exists("m.bin.tpl"));
+    EXPECT_EQ(dir_.Read("m.bin.007"), PieceRecord(Slice(new_, 700, 800)));
+    EXPECT_EQ(dir_.Read("m.bin.009"), PieceRecord(Slice(old_, 900, 1000)));
+    EXPECT_FALSE(engine::AssembleFile(dir_ / "m.bin.tpl", dir_ / "out"));
+    EXPECT_FALSE(dir_.Exists("out"));
+}
+
+TEST_F(Resplit, ARefusedSplitTouchesNothingAndTheOlderSetStillAssembles) {
+    const std::int32_t refused[] = {1600, 0, -5, 2147483647, 1};  // too small, /0, negative, overflow, too many
+    dir_.Write("m.bin", Pattern(40000, 3));
+    const auto before = dir_.List();
+    for (std::int32_t unit : refused) {
+        std::string error;
+        if (unit == 1600) dir_.Write("m.bin", Pattern(1601, 3));
+        EXPECT_FALSE(engine::SplitFile(dir_ / "m.bin", error, unit)) << unit;
+        if (unit == 1600) dir_.Write("m.bin", Pattern(40000, 3));
+    }
+    EXPECT_EQ(dir_.List(), before);
+    ASSERT_TRUE(engine::AssembleFile(dir_ / "m.bin.tpl", dir_ / "out"));
+    EXPECT_EQ(dir_.Read("out"), old_);
+}
+
+}  // namespace
