@@ -125,16 +125,15 @@ bool Publish(File& file, const std::string& named, TemporaryNames& names, const 
             return false;
         }
     }
-    // The data is flushed; a failed close can lose nothing more, but say so.
-    if (Status s = file.Close(); !s.ok()) {
-        error = EIO;
-    } else if (Files().Rename(name.c_str(), target.c_str()) == 0) {
-        return true;
-    } else {
+    // Renamed at once, so that the name exists only for a moment.
+    if (Files().Rename(name.c_str(), target.c_str()) != 0) {
         error = errno;
+        Files().Unlink(name.c_str());
+        return false;
     }
-    Files().Unlink(name.c_str());
-    return false;
+    // The data is flushed; a failed close can lose nothing more.
+    (void)file.Close();
+    return true;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ const char* Name(Op op) {
 FaultyAccess::FaultyAccess(Op op, int nth, int error, Mode mode) : op_(op), nth_(nth), error_(error), mode_(mode) {}
 
 bool FaultyAccess::Hit(Op op, const std::string& path, bool writing) {
+    sequence_.push_back(op);
     if (++total_ == nth_ && mode_ == Mode::Kill) raise(SIGKILL);
     const int n = ++calls_[static_cast<int>(op)];
     if (op == actionOp_ && n == actionNth_ && action_) action_();
@@ -75,7 +76,7 @@ int FaultyAccess::Close(int fd) {
     const OpenFile file = Of(fd);
     files_.erase(fd);
     if (fd == brokenFd_) brokenFd_ = -1;
-    const bool fail = Hit(Op::Close, file.path, file.writing);
+    const bool fail = Hit(Op::Close, file.path, file.writing && !file.flushed);
     // Linux releases the descriptor even when close reports an error.
     const int rc = FileAccess::Close(fd);
     if (fail) {
@@ -126,7 +127,9 @@ int FaultyAccess::Fsync(int fd) {
         errno = error_;
         return -1;
     }
-    return FileAccess::Fsync(fd);
+    const int rc = FileAccess::Fsync(fd);
+    if (rc == 0 && files_.count(fd)) files_[fd].flushed = true;
+    return rc;
 }
 
 int FaultyAccess::Ftruncate(int fd, off_t length) {

@@ -59,8 +59,10 @@ public:
 
     bool injected() const { return injected_; }
     int totalCalls() const { return total_; }
+    const std::vector<Op>& sequence() const { return sequence_; }  // every call, in order
     int calls(Op op) const { return calls_[static_cast<int>(op)]; }
-    // The file the failed call was about, and whether it was open for writing.
+    // The file the failed call was about, and whether it was open for writing
+    // (for a close: with data not yet flushed).
     const std::string& failedPath() const { return failedPath_; }
     bool failedWhileWriting() const { return failedWhileWriting_; }
     // Files opened for writing, in order, and how many opens came after the failure.
@@ -73,6 +75,7 @@ private:
     struct OpenFile {
         std::string path;
         bool writing = false;
+        bool flushed = false;  // nothing written since a successful fsync
     };
     // Counts a call of op on path and says whether it is the one to fail.
     bool Hit(Op op, const std::string& path, bool writing);
@@ -89,6 +92,7 @@ private:
     int brokenFd_ = -1;  // a file whose writes keep failing after a short write
     std::array<int, static_cast<int>(Op::Count)> calls_{};
     int total_ = 0;
+    std::vector<Op> sequence_;
     Op actionOp_ = Op::Count;
     int actionNth_ = 0;
     std::function<void()> action_;

@@ -115,17 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "locked/out"};
                    },
                    nullptr, ""},
-        // The file would let the user write into it; the folder refuses the new file that replaces it.
-        DeniedCase{"OutputFolderNotWritableOverAWritableFile",
+        // Written in place, the output would destroy a piece before it is copied.
+        DeniedCase{"OutputIsAPieceInAFolderNotWritable",
                    [](TempDir& dir) {
-                       SplitFirst(dir, "src");
                        mkdir((dir / "locked").c_str(), 0755);
-                       dir.Write("locked/out", Pattern(7, 6));
-                       chmod((dir / "locked/out").c_str(), 0666);
+                       SplitFirst(dir, "locked/src");
+                       chmod((dir / "locked/src.001").c_str(), 0666);
                        chmod((dir / "locked").c_str(), 0555);
                    },
                    [](TempDir& dir) {
-                       return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "locked/out"};
+                       return std::vector<std::string>{"assemble", dir / "locked/src.tpl", dir / "locked/src.001"};
                    },
                    nullptr, ""},
         // The folder would let the user replace the file by renaming; the file itself says no.
@@ -147,6 +146,56 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](TempDir& dir) { return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "out"}; },
                    nullptr, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Where the folder refuses a new file or the rename but the user may write
+// the output itself, the output is written in place, as opening it would.
+using InPlace = AccessDenied;
+
+TEST_P(InPlace, TheOutputIsWrittenIntoItsOwnFile) {
+    const DeniedCase& c = GetParam();
+    TempDir dir;
+    c.prepare(dir);
+    struct stat before {};
+    ASSERT_EQ(stat((dir / "place/out").c_str(), &before), 0);
+    std::vector<std::string> argv = c.args(dir);
+    argv.insert(argv.begin(), probe_);
+    const Outcome out = RunAsOrdinaryUser(argv);
+    EXPECT_EQ(out.status, 0) << out.output;
+    struct stat after {};
+    ASSERT_EQ(stat((dir / "place/out").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced, not written in place";
+    EXPECT_EQ(dir.Read("place/out"), Pattern(30, 4));
+    EXPECT_EQ(dir.List("place"), std::vector<std::string>{"out"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AsUser65534, InPlace,
+    ::testing::Values(
+        DeniedCase{"FolderNotWritable",
+                   [](TempDir& dir) {
+                       SplitFirst(dir, "src");
+                       mkdir((dir / "place").c_str(), 0755);
+                       dir.Write("place/out", Pattern(700, 6));  // longer than the result: cut
+                       chmod((dir / "place/out").c_str(), 0666);
+                       chmod((dir / "place").c_str(), 0555);
+                   },
+                   [](TempDir& dir) {
+                       return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "place/out"};
+                   },
+                   nullptr, ""},
+        DeniedCase{"AnotherUsersFileInAStickyFolder",
+                   [](TempDir& dir) {
+                       SplitFirst(dir, "src");
+                       mkdir((dir / "place").c_str(), 0755);
+                       chmod((dir / "place").c_str(), 01777);
+                       dir.Write("place/out", Pattern(7, 6));
+                       chmod((dir / "place/out").c_str(), 0666);
+                   },
+                   [](TempDir& dir) {
+                       return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "place/out"};
+                   },
+                   nullptr, "", "another user's file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

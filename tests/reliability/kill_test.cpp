@@ -1,0 +1,140 @@
+// The process killed at every call through the file-access seam, in turn:
+// what is left on disk must be the old state or the new, and nothing else.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "engine.h"
+#include "faulty_access.h"
+#include "snapshot.h"
+#include "temp_dir.h"
+
+namespace {
+
+using reliability::FaultyAccess;
+using reliability::Installed;
+using reliability::Mode;
+using reliability::Op;
+using testing_support::Bytes;
+using testing_support::Pattern;
+using testing_support::TempDir;
+
+constexpr std::int32_t kUnit = 100 << 10;  // pieces opened again for the copy
+const Bytes kOld = Pattern(3 * kUnit + 500, 1);
+const Bytes kNew = Pattern(3 * kUnit + 500, 2);
+
+// Runs op in a child that dies at call n; false when the child got past its last call.
+bool KilledAt(int n, const std::function<bool()>& op) {
+    const pid_t child = fork();
+    if (child == 0) {
+        FaultyAccess fa(Op::Count, n, 0, Mode::Kill);
+        Installed installed(fa);
+        _exit(op() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) ADD_FAILURE() << "lost the child";
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the operation failed without being killed";
+        return false;
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    return true;
+}
+
+std::set<std::string> Names(const TempDir& dir) {
+    const auto list = dir.List();
+    return {list.begin(), list.end()};
+}
+
+// The calls op makes, in order, from a run that is not killed.
+std::vector<Op> Calls(const std::function<void(TempDir&)>& setup, const std::function<bool(TempDir&)>& op) {
+    TempDir dir;
+    setup(dir);
+    FaultyAccess fa(Op::Count, 0, 0);
+    Installed installed(fa);
+    EXPECT_TRUE(op(dir));
+    return fa.sequence();
+}
+
+// Walks every kill point; setup makes a fresh folder, check judges it
+// afterwards, told which call the process died at.
+void KillEverywhere(const char* title, const std::function<void(TempDir&)>& setup,
+                    const std::function<bool(TempDir&)>& op, const std::function<void(TempDir&, Op)>& check) {
+    const std::vector<Op> calls = Calls(setup, op);
+    int points = 0;
+    for (int n = 1; n < 100000; ++n) {
+        TempDir dir;
+        setup(dir);
+        if (!KilledAt(n, [&] { return op(dir); })) break;
+        ++points;
+        SCOPED_TRACE(std::string(title) + ": killed at call " + std::to_string(n) + ", " +
+                     reliability::Name(calls.at(static_cast<std::size_t>(n - 1))));
+        check(dir, calls.at(static_cast<std::size_t>(n - 1)));
+        if (::testing::Test::HasFailure()) return;
+    }
+    std::printf("[ kill     ] %s: killed at %d points\n", title, points);
+    EXPECT_GT(points, 10);
+}
+
+void MakeOlderSet(TempDir& dir) {
+    dir.Write("src", kOld);
+    std::string error;
+    if (!engine::SplitFile(dir / "src", error, kUnit)) throw std::runtime_error(error);
+}
+
+TEST(Killed, AnAssemblyLeavesTheOldOutputOrTheNewOneAndNothingElse) {
+    const auto setup = [](TempDir& dir) {
+        MakeOlderSet(dir);
+        dir.Write("out", Pattern(5000, 3));
+    };
+    const auto op = [](TempDir& dir) { return engine::AssembleFile(dir / "src.tpl", dir / "out"); };
+    const auto check = [](TempDir& dir, Op at) {
+        std::set<std::string> names = Names(dir);
+        // Between naming the finished file and renaming it over the output
+        // (two calls in a row) it has a hidden name of its own.
+        if (at == Op::Rename) {
+            for (const std::string& name : Names(dir)) {
+                if (name.rfind(".splitmerge-", 0) == 0) {
+                    EXPECT_EQ(dir.Read(name), kOld) << "an incomplete file was named";
+                    names.erase(name);
+                }
+            }
+        }
+        EXPECT_EQ(names, (std::set<std::string>{"out", "src", "src.000", "src.001", "src.002", "src.003",
+                                                "src.tpl"}));
+        const Bytes out = dir.Read("out");
+        EXPECT_TRUE(out == Pattern(5000, 3) || out == kOld) << "a mixed output of " << out.size() << " bytes";
+    };
+    KillEverywhere("assembly over an existing output", setup, op, check);
+}
+
+TEST(Killed, AResplitNeverLeavesATemplateOverAMixtureOfPieces) {
+    const auto setup = [](TempDir& dir) {
+        MakeOlderSet(dir);
+        dir.Write("src", kNew);
+    };
+    const auto op = [](TempDir& dir) {
+        std::string error;
+        return engine::SplitFile(dir / "src", error, kUnit);
+    };
+    const auto check = [](TempDir& dir, Op) {
+        std::set<std::string> names = Names(dir);
+        names.erase("src.tpl");
+        EXPECT_EQ(names, (std::set<std::string>{"src", "src.000", "src.001", "src.002", "src.003"}));
+        if (!dir.Exists("src.tpl")) return;  // no template: the assembly fails, nothing wrong is built
+        TempDir probe;
+        if (!engine::AssembleFile(dir / "src.tpl", probe / "out")) return;  // a template cut short
+        const Bytes out = probe.Read("out");
+        EXPECT_TRUE(out == kOld || out == kNew) << "the template assembles a mixture";
+    };
+    KillEverywhere("re-split over an older set", setup, op, check);
+}
+
+}  // namespace
