@@ -1,6 +1,7 @@
 // A fuzzed template and up to 16 fuzzed pieces on disk, assembled over an
 // existing output. Whatever the bytes: no crash, no temporary file left, the
 // old output untouched on failure, and on success exactly the pieces' data.
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -15,16 +16,38 @@ const std::string kOldOutput = "the output as it was before";
 // unknown when the template names files outside the bundle that exist.
 enum class Expect { Fail, Succeed, Unknown };
 
+bool InBundle(const fuzz::Bundle& bundle, const std::string& base, std::int64_t suffix) {
+    return base == "p" && suffix >= 0 && suffix < static_cast<std::int64_t>(bundle.pieces.size());
+}
+
+// A path written on Windows names no place here; its set lies beside the
+// template (in this folder) under its last component.
+bool WindowsForm(const std::string& path) {
+    const bool drive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+    return drive || path.find('\\') != std::string::npos;
+}
+
+std::string LastComponent(const std::string& path) {
+    const auto cut = path.find_last_of("\\/");
+    if (cut != std::string::npos) return path.substr(cut + 1);
+    return path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
+}
+
 Expect Model(const fuzz::Bundle& bundle, std::string& output) {
     engine::SplitTemplate tpl;
     std::string error;
     if (!engine::ReadTemplateFile("t.tpl", tpl, error) || tpl.iPieceCount < 1) return Expect::Fail;
+    std::string base = tpl.strFileName;
+    std::string first;
+    if (!InBundle(bundle, base, tpl.lFirstIndex) && !fuzz::ReadWhole(engine::PieceFileName(base, tpl.lFirstIndex), first) &&
+        WindowsForm(base))
+        base = LastComponent(base);
     for (std::int64_t i = 0; i < tpl.iPieceCount; ++i) {
         const std::int64_t suffix = std::int64_t{tpl.lFirstIndex} + i;
         if (suffix > INT32_MAX) return Expect::Fail;
-        const std::string name = engine::PieceFileName(tpl.strFileName, static_cast<std::int32_t>(suffix));
+        const std::string name = engine::PieceFileName(base, static_cast<std::int32_t>(suffix));
         std::string file;
-        if (tpl.strFileName == "p" && suffix >= 0 && suffix < static_cast<std::int64_t>(bundle.pieces.size())) {
+        if (InBundle(bundle, base, suffix)) {
             file = bundle.pieces[static_cast<std::size_t>(suffix)];
         } else if (!fuzz::ReadWhole(name, file)) {
             return Expect::Fail;
