@@ -21,7 +21,7 @@ usage: bench/run.sh [options]
   --build DIR          configure a Release build of this checkout in DIR, build
                        the program there and use it as the new side
   --baseline REF       also time the program of git revision REF (a hash, a
-                       branch, main~5, ...), built in Release in the work folder
+                       branch, main~5, ...), built in Release in a temporary folder
   --baseline-bin PATH  also time this program, built elsewhere, as the baseline
   --dir DIR            work folder (default: $TMPDIR, else ./bench-data)
   --rounds N           counted rounds per row (default 7), after one warm-up round
@@ -36,6 +36,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 bin="$root/build/bench/splitmerge_bench"
 bin_given=0
+started=$SECONDS
 build_dir=""
 baseline_ref=""
 baseline_bin=""
@@ -98,9 +99,11 @@ if [[ ! -d $work_parent ]]; then
     made_parent=1
 fi
 work=$(mktemp -d "$(cd "$work_parent" && pwd)/splitmerge-bench.XXXXXX")
+scratch=""
 cleanup() {
     cd /
     rm -rf "$work"
+    [[ -z $scratch ]] || rm -rf "$scratch"
     if ((made_parent)); then rmdir "$work_parent" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
@@ -144,19 +147,21 @@ fi
 [[ -x $bin ]] || die "no benchmark program at $bin (build it, or give --build DIR or --bin PATH)"
 bin_of[new]=$(absolute "$bin")
 about[new]=${bin_of[new]}
-if ((!bin_given)) && command -v git >/dev/null &&
+if [[ -n $build_dir ]] && command -v git >/dev/null &&
     rev=$(git -C "$root" describe --always --dirty 2>/dev/null); then
     about[new]+=" (checkout at $rev)"
 fi
 
 if [[ -n $baseline_ref ]]; then
     # An archive holds only what the revision tracks: no build folders, no
-    # local changes. It goes in the work folder and leaves with it.
-    echo "building the baseline $baseline_ref (${baseline_rev:0:12}) in $work/baseline" >&2
-    mkdir -p "$work/baseline/src"
-    git -C "$root" archive "$baseline_rev" | tar -x -C "$work/baseline/src"
-    build_program "$work/baseline/src" "$work/baseline/build" -DBUILD_TESTING=OFF
-    bin_of[base]="$work/baseline/build/bench/splitmerge_bench"
+    # local changes. The default work folder lies in the checkout, so the
+    # build goes to the system's temporary folder instead.
+    scratch=$(mktemp -d -t splitmerge-baseline.XXXXXX)
+    echo "building the baseline $baseline_ref (${baseline_rev:0:12}) in $scratch" >&2
+    mkdir "$scratch/src"
+    git -C "$root" archive "$baseline_rev" | tar -x -C "$scratch/src"
+    build_program "$scratch/src" "$scratch/build" -DBUILD_TESTING=OFF
+    bin_of[base]="$scratch/build/bench/splitmerge_bench"
     [[ -x ${bin_of[base]} ]] || die "the baseline's build made no bench/splitmerge_bench"
     about[base]="$baseline_ref = $(git -C "$root" log -1 --format='%h %s' "$baseline_rev")"
 elif [[ -n $baseline_bin ]]; then
@@ -341,7 +346,7 @@ echo "  cache (nothing dropped); sync before each timed command, not timed."
 echo
 
 RANDOM=$seed
-started=$SECONDS
+cases_started=$SECONDS
 large=$((size_mib * 1024 * 1024))
 IFS=, read -r -a wanted <<<"$cases"
 for c in "${wanted[@]}"; do
@@ -391,7 +396,7 @@ has_base=0
 
 {
 echo "Time: s = median seconds of a side; ratio = median over rounds of side/peer (min-max)"
-printf '%-20s %-21s %7s %7s %-22s %-13s' case operation "peer s" "new s" "new/peer (min-max)" target
+printf '%-21s %-21s %7s %7s %-22s %-13s' case operation "peer s" "new s" "new/peer (min-max)" target
 ((has_base)) && printf ' %7s %s' "base s" "base/peer (min-max)"
 echo
 for row in "${rows[@]}"; do
@@ -401,7 +406,7 @@ for row in "${rows[@]}"; do
     verdict=""
     [[ $tgt == - ]] || verdict=$(awk -v r="$(median <<<"$r")" -v t="$tgt" 'BEGIN { print (r <= t) ? "met" : "MISSED" }')
     [[ $tgt == - ]] || tgt="<=$tgt"
-    printf '%-20s %-21s %7s %7s %-22s %-13s' "${label[$c]}" "$op" \
+    printf '%-21s %-21s %7s %7s %-22s %-13s' "${label[$c]}" "$op" \
         "$(seconds <<<"${secs[$row|peer]}")" "$(seconds <<<"${secs[$row|new]}")" \
         "$(summary "$r")" "$tgt $verdict"
     if ((has_base)); then
@@ -412,7 +417,7 @@ for row in "${rows[@]}"; do
 done
 echo
 echo "Peak memory: largest RSS of one process (KiB, from /usr/bin/time -f %M), max over rounds"
-printf '%-20s %-21s %9s %9s %-16s' case operation peer new "target new"
+printf '%-21s %-21s %9s %9s %-16s' case operation peer new "target new"
 ((has_base)) && printf ' %9s' base
 echo
 for row in "${rows[@]}"; do
@@ -421,11 +426,12 @@ for row in "${rows[@]}"; do
     [[ $op == "assemble vs cat+sync" ]] && op="assemble"
     hi=$(highest <<<"${kib[$row|new]}")
     verdict=$( ((hi <= memory_target)) && echo met || echo MISSED)
-    printf '%-20s %-21s %9s %9s %-16s' "${label[$c]}" "$op" \
+    printf '%-21s %-21s %9s %9s %-16s' "${label[$c]}" "$op" \
         "$(highest <<<"${kib[$row|peer]}")" "$hi" "<=$memory_target $verdict"
     ((has_base)) && printf ' %9s' "$(highest <<<"${kib[$row|base]}")"
     echo
 done
 } | sed 's/ *$//'  # the last column is padded when there is no baseline
 echo
-echo "Run time: $(awk -v s=$((SECONDS - started)) 'BEGIN { printf "%.1f min", s / 60 }') for the cases (builds not counted)"
+minutes() { awk -v s="$1" 'BEGIN { printf "%.1f min", s / 60 }'; }
+echo "Run time: $(minutes $((SECONDS - started))), of which the cases $(minutes $((SECONDS - cases_started)))"
