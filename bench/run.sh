@@ -1,66 +1,97 @@
 #!/usr/bin/env bash
 # Times the engine's split and assembly against coreutils on the same data,
-# alternating ours and the peer (A B A B ...) so drift in the machine's speed
-# hits both sides alike, and prints medians of the per-round ratios ours/peer
-# and peak memory.
+# optionally with a second build of the engine (an older revision) in the
+# same rounds, and prints medians of the per-round ratios to the peer and
+# peak memory.
 #
 # Every command runs as its own process under /usr/bin/time (Debian package
-# "time"), so process start-up counts on both sides. Caches are never
+# "time"), so process start-up counts on every side. Caches are never
 # dropped: the data is read once beforehand and stays in the page cache.
 # Before each timed command, "sync" writes back what earlier commands left
 # dirty (outside the timed region), so one side's writeback never lands in
-# the other side's time.
+# another side's time. Within a round the sides run in a shuffled order, so
+# neither always runs first or always follows the same neighbour.
 set -euo pipefail
 export LC_ALL=C
 
 usage() {
     cat <<'EOF'
 usage: bench/run.sh [options]
-  --bin PATH       benchmark program (default: build/bench/splitmerge_bench)
-  --build DIR      configure a Release build in DIR, build the program there, use it
-  --dir DIR        work folder (default: $TMPDIR, else ./bench-data)
-  --rounds N       counted rounds per row (default 7), after one warm-up round
-  --size MIB       size of the large source (default 1024; 256 when space is short)
-  --cases LIST     which cases to run, of a,b,c (default a,b,c)
+  --bin PATH           program of the new side (default: build/bench/splitmerge_bench)
+  --build DIR          configure a Release build of this checkout in DIR, build
+                       the program there and use it as the new side
+  --baseline REF       also time the program of git revision REF (a hash, a
+                       branch, main~5, ...), built in Release in a temporary folder
+  --baseline-bin PATH  also time this program, built elsewhere, as the baseline
+  --dir DIR            work folder (default: $TMPDIR, else ./bench-data)
+  --rounds N           counted rounds per row (default 7), after one warm-up round
+  --size MIB           size of the large source (default 1024; 256 when space is short)
+  --cases LIST         which cases to run, of a,b,c (default a,b,c)
+  --seed N             seed of the order within rounds (default: random, printed)
+  --jobs N             parallel jobs for the builds (default: number of cores)
 EOF
 }
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 bin="$root/build/bench/splitmerge_bench"
+bin_given=0
+started=$SECONDS
 build_dir=""
+baseline_ref=""
+baseline_bin=""
 work_parent="${TMPDIR:-./bench-data}"
 rounds=7
 size_mib=""
 cases="a,b,c"
+seed=$((SRANDOM % 1000000))
+jobs=$(nproc)
 
 while (($#)); do
+    (($# >= 2)) || [[ $1 == -h || $1 == --help ]] || { usage >&2; exit 2; }
     case "$1" in
-        --bin) bin=$2; shift 2 ;;
+        --bin) bin=$2; bin_given=1; shift 2 ;;
         --build) build_dir=$2; shift 2 ;;
+        --baseline) baseline_ref=$2; shift 2 ;;
+        --baseline-bin) baseline_bin=$2; shift 2 ;;
         --dir) work_parent=$2; shift 2 ;;
         --rounds) rounds=$2; shift 2 ;;
         --size) size_mib=$2; shift 2 ;;
         --cases) cases=$2; shift 2 ;;
+        --seed) seed=$2; shift 2 ;;
+        --jobs) jobs=$2; shift 2 ;;
         -h|--help) usage; exit 0 ;;
         *) usage >&2; exit 2 ;;
     esac
 done
-[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "--rounds wants a positive number" >&2; exit 2; }
 
 die() { echo "run.sh: $*" >&2; exit 1; }
+positive() { [[ $2 =~ ^[1-9][0-9]*$ ]] || die "$1 wants a positive number"; }
+positive --rounds "$rounds"
+positive --jobs "$jobs"
+[[ $seed =~ ^[0-9]+$ ]] || die "--seed wants a number"
+[[ -z $size_mib ]] || positive --size "$size_mib"
+[[ $cases =~ ^[abc](,[abc])*$ ]] || die "--cases wants a list of a, b and c"
+[[ -z $baseline_ref || -z $baseline_bin ]] || die "give --baseline or --baseline-bin, not both"
+[[ -z $build_dir || $bin_given == 0 ]] || die "give --build or --bin, not both"
+
 [[ -x /usr/bin/time ]] || die "/usr/bin/time is missing (Debian package: time)"
-for tool in split cat cmp sync df awk; do
+for tool in split cat cmp sync df awk sort paste cmake; do
     command -v "$tool" >/dev/null || die "$tool is missing"
 done
-
-if [[ -n $build_dir ]]; then
-    cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build_dir" --target splitmerge_bench >/dev/null
-    bin="$build_dir/bench/splitmerge_bench"
+if [[ -n $baseline_ref ]]; then
+    command -v git >/dev/null || die "git is missing"
+    baseline_rev=$(git -C "$root" rev-parse --verify --quiet "$baseline_ref^{commit}") ||
+        die "--baseline: $baseline_ref is not a revision of $root"
 fi
-[[ -x $bin ]] || die "no benchmark program at $bin (build it, or give --build DIR or --bin PATH)"
-bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+
+# The sides that are timed: "new", then "base" when there is a baseline, and
+# the coreutils peer.
+ours=(new)
+[[ -n $baseline_ref || -n $baseline_bin ]] && ours+=(base)
+nsides=$((${#ours[@]} + 1))
 
 made_parent=0
 if [[ ! -d $work_parent ]]; then
@@ -68,133 +99,221 @@ if [[ ! -d $work_parent ]]; then
     made_parent=1
 fi
 work=$(mktemp -d "$(cd "$work_parent" && pwd)/splitmerge-bench.XXXXXX")
+scratch=""
 cleanup() {
     cd /
     rm -rf "$work"
+    [[ -z $scratch ]] || rm -rf "$scratch"
     if ((made_parent)); then rmdir "$work_parent" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Two full piece sets per side, two outputs and the source: about 7 times the
-# source, plus room for the file system's own needs.
+# At the peak, during an assembly: the source, each side's set, each of our
+# outputs and the peer's two; or, during a split into empty folders, a second
+# set per side. That is 2 * sides + 2 times the source; one more for the file
+# system's own needs and the small pieces' blocks.
+factor=$((2 * nsides + 3))
 avail=$(df --output=avail -B1 "$work" | tail -n 1 | tr -d ' ')
 if [[ -z $size_mib ]]; then
     size_mib=1024
-    if ((avail < 8 * 1024 * 1024 * 1024)); then size_mib=256; fi
+    if ((avail < factor * 1024 * 1024 * 1024)); then size_mib=256; fi
 fi
-((avail >= 8 * size_mib * 1024 * 1024)) || die "too little space in $work for a ${size_mib} MiB source"
+((avail >= factor * size_mib * 1024 * 1024)) ||
+    die "too little space in $work for a ${size_mib} MiB source ($factor times that is needed)"
+# The engine refuses a file that would make a single piece.
+[[ ,$cases, != *,a,* ]] || ((size_mib > 64)) || die "case (a) cuts 64 MiB pieces: --size must be above 64"
+
+# build_program SOURCE_DIR BUILD_DIR [cmake options]: a Release build of the
+# benchmark program only; the log is shown when it fails.
+build_program() {
+    local src=$1 dir=$2 log
+    shift 2
+    mkdir -p "$dir"
+    log="$dir/splitmerge-bench-build.log"
+    if ! { cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" &&
+           cmake --build "$dir" --target splitmerge_bench --parallel "$jobs"; } >"$log" 2>&1; then
+        tail -n 30 "$log" >&2
+        die "building the benchmark program of $src in $dir failed (end of $log above)"
+    fi
+}
+
+declare -A bin_of about
+if [[ -n $build_dir ]]; then
+    echo "building the new side in $build_dir" >&2
+    build_program "$root" "$build_dir"
+    bin="$build_dir/bench/splitmerge_bench"
+fi
+[[ -x $bin ]] || die "no benchmark program at $bin (build it, or give --build DIR or --bin PATH)"
+bin_of[new]=$(absolute "$bin")
+about[new]=${bin_of[new]}
+if [[ -n $build_dir ]] && command -v git >/dev/null &&
+    rev=$(git -C "$root" describe --always --dirty 2>/dev/null); then
+    about[new]+=" (checkout at $rev)"
+fi
+
+if [[ -n $baseline_ref ]]; then
+    # An archive holds only what the revision tracks: no build folders, no
+    # local changes. The default work folder lies in the checkout, so the
+    # build goes to the system's temporary folder instead.
+    scratch=$(mktemp -d -t splitmerge-baseline.XXXXXX)
+    echo "building the baseline $baseline_ref (${baseline_rev:0:12}) in $scratch" >&2
+    mkdir "$scratch/src"
+    git -C "$root" archive "$baseline_rev" | tar -x -C "$scratch/src"
+    build_program "$scratch/src" "$scratch/build" -DBUILD_TESTING=OFF
+    bin_of[base]="$scratch/build/bench/splitmerge_bench"
+    [[ -x ${bin_of[base]} ]] || die "the baseline's build made no bench/splitmerge_bench"
+    about[base]="$baseline_ref = $(git -C "$root" log -1 --format='%h %s' "$baseline_rev")"
+elif [[ -n $baseline_bin ]]; then
+    [[ -x $baseline_bin ]] || die "no baseline program at $baseline_bin"
+    bin_of[base]=$(absolute "$baseline_bin")
+    about[base]=${bin_of[base]}
+fi
 
 # ---- timing ---------------------------------------------------------------
 
-now_us() { local t=$EPOCHREALTIME; echo "${t/./}"; }
-
-# Runs one command under /usr/bin/time. Appends its peak RSS (KiB) to $peak.
+# Runs one command under /usr/bin/time; its peak RSS (KiB) raises $peak.
 # Any redirection the caller gives applies to the command itself.
 timed_cmd() {
     local rss="$work/rss"
-    if ! /usr/bin/time -f %M -o "$rss" "$@"; then
-        die "failed: $*"
-    fi
+    /usr/bin/time -f %M -o "$rss" "$@" || die "failed: $*"
     local kib
     kib=$(tail -n 1 "$rss")
     ((kib > peak)) && peak=$kib
     return 0
 }
 
-# One timed side, after a sync that is not timed: its time in $elapsed (µs),
-# its peak RSS in $peak.
-timed_side() {
-    sync; peak=0
-    local t0
-    t0=$(now_us)
-    timed_cmd "$@"
-    elapsed=$(($(now_us) - t0))
+# Around one side's command(s): an untimed sync first, then the clock. Read
+# without a subshell, so no fork lands in the timed region.
+start_clock() { sync; peak=0; t0=${EPOCHREALTIME/./}; }
+stop_clock() { elapsed=$((${EPOCHREALTIME/./} - t0)); }
+
+# Shuffles its arguments into the array $order (Fisher-Yates on bash's
+# RANDOM, which the seed fixes; a subshell would reseed it).
+shuffle() {
+    order=("$@")
+    local i j t
+    for ((i = ${#order[@]} - 1; i > 0; i--)); do
+        j=$((RANDOM % (i + 1)))
+        t=${order[i]} order[i]=${order[j]} order[j]=$t
+    done
 }
 
-# Results: per row, lists of seconds and KiB, one entry per counted round.
-declare -A ours_t peer_t ours_m peer_m
+# Results, per row and side: seconds and KiB, one entry per counted round.
+declare -A secs kib
 rows=()
-
-record() { # row ours_us peer_us ours_kib peer_kib
-    local row=$1
-    [[ -n ${ours_t[$row]+x} ]] || rows+=("$row")
-    ours_t[$row]+="$2 "
-    peer_t[$row]+="$3 "
-    ours_m[$row]+="$4 "
-    peer_m[$row]+="$5 "
+record() { # row side µs KiB
+    secs["$1|$2"]+="$3 "
+    kib["$1|$2"]+="$4 "
 }
-
-median() { tr ' ' '\n' | awk 'NF' | sort -g | awk '{v[NR]=$1} END {
-    if (NR == 0) exit 1
-    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-lowest() { tr ' ' '\n' | awk 'NF' | sort -g | head -n 1; }
-highest() { tr ' ' '\n' | awk 'NF' | sort -g | tail -n 1; }
-ratios() { paste -d' ' <(tr ' ' '\n' <<<"$1" | awk 'NF') <(tr ' ' '\n' <<<"$2" | awk 'NF') |
-    awk '{printf "%.6f ", $1 / $2}'; }
 
 # ---- one case -------------------------------------------------------------
 
+# split_side SIDE FOLDER: splits FOLDER/data, timed.
+split_side() {
+    if [[ $1 == peer ]]; then
+        start_clock; timed_cmd split -b "$unit" -d -a 5 "$2/data" "$2/data."; stop_clock
+    else
+        start_clock; timed_cmd "${bin_of[$1]}" split "$2/data" "$unit"; stop_clock
+    fi
+}
+
+# assemble_side SIDE: assembles the side's set into $out/SIDE, timed. The
+# peers concatenate the peer's pieces: the same bytes without our framing.
+# "catsync" flushes the output, the durability of our own; "cat" does not.
+assemble_side() {
+    local to="$out/$1"
+    case $1 in
+        cat|catsync)
+            cd "$dir/peer-set"
+            local pieces=(data.[0-9]*)
+            start_clock
+            timed_cmd cat "${pieces[@]}" >"$to"
+            [[ $1 == cat ]] || timed_cmd sync "$to"
+            stop_clock
+            cd "$dir" ;;
+        *)
+            start_clock; timed_cmd "${bin_of[$1]}" assemble "$dir/$1-set/data.tpl" "$to"; stop_clock ;;
+    esac
+}
+
+# check_set SIDE FOLDER: the set in FOLDER gives back the source.
+check_set() {
+    if [[ $1 == peer ]]; then
+        (cd "$2" && cat data.[0-9]*) | cmp -s - "$dir/source" ||
+            die "$name: the peer's pieces in $2 differ from the source"
+    else
+        "${bin_of[$1]}" assemble "$2/data.tpl" "$dir/check" || die "$name: $1 could not assemble $2"
+        cmp -s "$dir/source" "$dir/check" || die "$name: $1's pieces in $2 differ from the source"
+        rm -f "$dir/check"
+    fi
+}
+
 # run_case NAME BYTES UNIT
 run_case() {
-    local name=$1 bytes=$2 unit=$3
-    local dir="$work/$name"
-    mkdir -p "$dir"
-    head -c "$bytes" /dev/urandom >"$dir/source"
+    name=$1 unit=$3
+    dir="$work/$name" out="$work/$name/out"
+    mkdir -p "$dir" "$out"
+    head -c "$2" /dev/urandom >"$dir/source"
     cat "$dir/source" >/dev/null  # into the page cache
-
+    local side round s op
+    for op in "split, empty folder" "split, over existing" "assemble vs cat+sync" "assemble vs cat"; do
+        rows+=("$name|$op")
+    done
     # Each side splits a hard link of the same source in its own folder.
-    local xo="$dir/ours-existing" xp="$dir/peer-existing" out="$dir/out"
-    mkdir -p "$xo" "$xp" "$out"
-    ln "$dir/source" "$xo/data"
-    ln "$dir/source" "$xp/data"
+    for side in "${ours[@]}" peer; do
+        mkdir "$dir/$side-set"
+        ln "$dir/source" "$dir/$side-set/data"
+    done
 
-    local round t0 t1 a b ma mb peak eo ep
     for ((round = 0; round <= rounds; round++)); do
-        # Split into an empty folder: fresh folders, so no directory grown by
-        # an earlier set either.
-        eo="$dir/ours-empty" ep="$dir/peer-empty"
-        rm -rf "$eo" "$ep"
-        mkdir "$eo" "$ep"
-        ln "$dir/source" "$eo/data"
-        ln "$dir/source" "$ep/data"
+        # Into an empty folder: fresh folders, so no directory grown by an
+        # earlier set either. All are made before and removed after the
+        # timed commands, so no side's clean-up falls between two others.
+        for side in "${ours[@]}" peer; do
+            mkdir "$dir/$side-empty"
+            ln "$dir/source" "$dir/$side-empty/data"
+        done
+        shuffle "${ours[@]}" peer
+        for side in "${order[@]}"; do
+            split_side "$side" "$dir/$side-empty"
+            ((round)) && record "$name|split, empty folder" "$side" "$elapsed" "$peak"
+        done
+        # The sets over existing ones are checked by every assembly below;
+        # these, once a case.
+        if ((round == 0)); then
+            for side in "${ours[@]}" peer; do check_set "$side" "$dir/$side-empty"; done
+        fi
+        for side in "${ours[@]}" peer; do rm -rf "$dir/$side-empty"; done
 
-        timed_side "$bin" split "$eo/data" "$unit"; a=$elapsed ma=$peak
-        timed_side split -b "$unit" -d -a 5 "$ep/data" "$ep/data."; b=$elapsed mb=$peak
-        ((round)) && record "$name|split, empty folder" $a $b $ma $mb
-        rm -rf "$eo" "$ep"
+        # Over the set the previous round left (the warm-up makes the first).
+        shuffle "${ours[@]}" peer
+        for side in "${order[@]}"; do
+            split_side "$side" "$dir/$side-set"
+            ((round)) && record "$name|split, over existing" "$side" "$elapsed" "$peak"
+        done
 
-        # Split over the set the previous round left (the warm-up makes the first).
-        timed_side "$bin" split "$xo/data" "$unit"; a=$elapsed ma=$peak
-        timed_side split -b "$unit" -d -a 5 "$xp/data" "$xp/data."; b=$elapsed mb=$peak
-        ((round)) && record "$name|split, over existing" $a $b $ma $mb
-
-        # Assembly against cat + sync (the same durability as our flushed
-        # output), then against plain cat. Each output starts absent. The peer
-        # concatenates the peer's pieces: the same bytes without our framing.
-        cd "$xp"
-        local pieces=(data.[0-9]*)
-        cd - >/dev/null
-
-        rm -f "$out/ours" "$out/peer"
-        timed_side "$bin" assemble "$xo/data.tpl" "$out/ours"; a=$elapsed ma=$peak
-        cmp -s "$dir/source" "$out/ours" || die "$name: assembled output differs from the source"
-        rm -f "$out/ours"; sync; peak=0; cd "$xp"; t0=$(now_us)
-        timed_cmd cat "${pieces[@]}" >"$out/peer"
-        timed_cmd sync "$out/peer"
-        t1=$(now_us); cd - >/dev/null; b=$((t1 - t0)); mb=$peak
-        cmp -s "$dir/source" "$out/peer" || die "$name: cat output differs from the source"
-        ((round)) && record "$name|assemble vs cat+sync" $a $b $ma $mb
-
-        rm -f "$out/ours" "$out/peer"
-        timed_side "$bin" assemble "$xo/data.tpl" "$out/ours"; a=$elapsed ma=$peak
-        cmp -s "$dir/source" "$out/ours" || die "$name: assembled output differs from the source"
-        rm -f "$out/ours"; cd "$xp"
-        timed_side cat "${pieces[@]}" >"$out/peer"; b=$elapsed mb=$peak
-        cd - >/dev/null
-        ((round)) && record "$name|assemble vs cat" $a $b $ma $mb
+        # Assembly: each of ours once, paired with both peers of the round.
+        # Each output starts absent.
+        shuffle "${ours[@]}" catsync cat
+        for side in "${order[@]}"; do
+            assemble_side "$side"
+            if ((round)); then
+                case $side in
+                    catsync) record "$name|assemble vs cat+sync" peer "$elapsed" "$peak" ;;
+                    cat) record "$name|assemble vs cat" peer "$elapsed" "$peak" ;;
+                    *) record "$name|assemble vs cat+sync" "$side" "$elapsed" "$peak"
+                       record "$name|assemble vs cat" "$side" "$elapsed" "$peak" ;;
+                esac
+            fi
+        done
+        for s in "${ours[@]}" catsync cat; do
+            cmp -s "$dir/source" "$out/$s" || die "$name: $s's assembled output differs from the source"
+            rm -f "$out/$s"
+        done
         if ((round)); then echo "  $name: round $round of $rounds done" >&2; else echo "  $name: warm-up done" >&2; fi
     done
+    cd "$work"
     rm -rf "$dir"
     sync
 }
@@ -206,6 +325,7 @@ human() { awk -v b="$1" 'BEGIN { if (b >= 1073741824) printf "%g GiB", b / 10737
     else printf "%d B", b }'; }
 
 echo "Machine"
+echo "  Date:   $(date '+%Y-%m-%d %H:%M %Z')"
 echo "  CPU:    $(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo), $(nproc) cores online"
 echo "  RAM:    $(awk '/^MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
 echo "  Kernel: $(uname -sr)"
@@ -216,64 +336,102 @@ if command -v findmnt >/dev/null; then
     echo "  Mount options: $(findmnt -no OPTIONS --target "$work" 2>/dev/null || echo unknown)"
 fi
 echo "  Transparent huge pages: $(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo unknown)"
-echo "Method: $rounds counted rounds after 1 warm-up; ours then peer in each round;"
-echo "  data in the page cache (nothing dropped); sync before each timed command, not timed."
+echo "Programs"
+echo "  new:  ${about[new]}"
+[[ -z ${about[base]+x} ]] || echo "  base: ${about[base]}"
+echo "  peer: split -b UNIT -d -a 5; cat pieces > out && sync out; cat pieces > out"
+echo "Method: $rounds counted rounds after 1 warm-up; within each round the sides run"
+echo "  in a shuffled order (seed $seed; --seed $seed repeats it); data in the page"
+echo "  cache (nothing dropped); sync before each timed command, not timed."
 echo
 
+RANDOM=$seed
+cases_started=$SECONDS
 large=$((size_mib * 1024 * 1024))
-declare -A case_bytes
 IFS=, read -r -a wanted <<<"$cases"
 for c in "${wanted[@]}"; do
     case "$c" in
-        a) case_bytes[a]=$large; echo "(a) $(human $large) into 64 MiB pieces" >&2
+        a) echo "(a) $(human $large) into 64 MiB pieces" >&2
            run_case a "$large" $((64 * 1024 * 1024)) ;;
-        b) case_bytes[b]=$large; echo "(b) $(human $large) into 256 KiB pieces" >&2
+        b) echo "(b) $(human $large) into 256 KiB pieces" >&2
            run_case b "$large" $((256 * 1024)) ;;
-        c) case_bytes[c]=32767; echo "(c) 32767 bytes into 1-byte pieces" >&2
+        c) echo "(c) 32767 bytes into 1-byte pieces" >&2
            run_case c 32767 1 ;;
-        *) die "unknown case $c" ;;
     esac
 done
 
-# ---- the table --------------------------------------------------------------
+# ---- the tables -------------------------------------------------------------
 
-target_for() { # case row -> ratio target
-    case "$1|$2" in
-        [ab]"|split, empty folder") echo 1.3 ;;
-        [ab]"|split, over existing") echo 1.5 ;;
-        "c|split, empty folder") echo 0.6 ;;
-        "c|split, over existing") echo 1.0 ;;
-        [ab]"|assemble vs cat+sync") echo 1.1 ;;
-        [ab]"|assemble vs cat") echo 1.8 ;;
-        "c|assemble vs cat+sync"|"c|assemble vs cat") echo 0.7 ;;
-    esac
+median() { tr ' ' '\n' | awk 'NF' | sort -g | awk '{v[NR]=$1} END {
+    if (NR == 0) exit 1
+    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+lowest() { tr ' ' '\n' | awk 'NF' | sort -g | head -n 1; }
+highest() { tr ' ' '\n' | awk 'NF' | sort -g | tail -n 1; }
+ratios() { paste -d' ' <(tr ' ' '\n' <<<"$1" | awk 'NF') <(tr ' ' '\n' <<<"$2" | awk 'NF') |
+    awk '{printf "%.6f ", $1 / $2}'; }
+seconds() { median | awk '{printf "%.3f", $1 / 1e6}'; }
+# "median (min-max)" of a list of ratios.
+summary() {
+    local r=$1
+    printf '%.3f (%.3f-%.3f)' "$(median <<<"$r")" "$(lowest <<<"$r")" "$(highest <<<"$r")"
 }
 
+# The new side's ratio to the peer: at most this, or "-" for no target.
+target_for() { # case row
+    case "$1|$2" in
+        [ab]"|split, empty folder") echo 0.8 ;;
+        [ab]"|split, over existing") echo 0.35 ;;
+        "c|split, empty folder") echo 0.55 ;;
+        "c|split, over existing") echo 0.05 ;;
+        [ab]"|assemble vs cat+sync") echo 0.85 ;;
+        "c|assemble vs cat+sync") echo 0.9 ;;
+        *) echo - ;;
+    esac
+}
+memory_target=8192  # KiB, the new side's peak in every case
+
 declare -A label=([a]="(a) $(human $large) / 64 MiB" [b]="(b) $(human $large) / 256 KiB" [c]="(c) 32767 B / 1 B")
-echo "Time: median seconds of each side; ratio = median over rounds of ours/peer (min-max)"
-printf '%-22s %-22s %9s %9s %7s %-15s %6s %s\n' case operation ours peer ratio "(min-max)" target ""
+has_base=0
+[[ -z ${bin_of[base]+x} ]] || has_base=1
+
+{
+echo "Time: s = median seconds of a side; ratio = median over rounds of side/peer (min-max)"
+printf '%-21s %-21s %7s %7s %-22s %-13s' case operation "peer s" "new s" "new/peer (min-max)" target
+((has_base)) && printf ' %7s %s' "base s" "base/peer (min-max)"
+echo
 for row in "${rows[@]}"; do
     c=${row%%|*} op=${row#*|}
-    r=$(ratios "${ours_t[$row]}" "${peer_t[$row]}")
-    rm_=$(median <<<"$r")
+    r=$(ratios "${secs[$row|new]}" "${secs[$row|peer]}")
     tgt=$(target_for "$c" "$op")
-    verdict=$(awk -v r="$rm_" -v t="$tgt" 'BEGIN { print (r <= t) ? "met" : "MISSED" }')
-    printf '%-22s %-22s %9.3f %9.3f %7.3f %-15s %6s %s\n' "${label[$c]}" "$op" \
-        "$(median <<<"${ours_t[$row]}" | awk '{print $1 / 1e6}')" \
-        "$(median <<<"${peer_t[$row]}" | awk '{print $1 / 1e6}')" \
-        "$rm_" "($(lowest <<<"$r" | awk '{printf "%.3f", $1}')-$(highest <<<"$r" | awk '{printf "%.3f", $1}'))" \
-        "<=$tgt" "$verdict"
+    verdict=""
+    [[ $tgt == - ]] || verdict=$(awk -v r="$(median <<<"$r")" -v t="$tgt" 'BEGIN { print (r <= t) ? "met" : "MISSED" }')
+    [[ $tgt == - ]] || tgt="<=$tgt"
+    printf '%-21s %-21s %7s %7s %-22s %-13s' "${label[$c]}" "$op" \
+        "$(seconds <<<"${secs[$row|peer]}")" "$(seconds <<<"${secs[$row|new]}")" \
+        "$(summary "$r")" "$tgt $verdict"
+    if ((has_base)); then
+        printf ' %7s %s' "$(seconds <<<"${secs[$row|base]}")" \
+            "$(summary "$(ratios "${secs[$row|base]}" "${secs[$row|peer]}")")"
+    fi
+    echo
 done
 echo
 echo "Peak memory: largest RSS of one process (KiB, from /usr/bin/time -f %M), max over rounds"
-printf '%-22s %-22s %12s %12s %14s %s\n' case operation ours peer "target ours" ""
+printf '%-21s %-21s %9s %9s %-16s' case operation peer new "target new"
+((has_base)) && printf ' %9s' base
+echo
 for row in "${rows[@]}"; do
     c=${row%%|*} op=${row#*|}
-    [[ $op == "assemble vs cat" ]] && continue  # same program, same data as the row above
+    [[ $op == "assemble vs cat" ]] && continue  # the same runs of ours as the row above
     [[ $op == "assemble vs cat+sync" ]] && op="assemble"
-    hi=$(highest <<<"${ours_m[$row]}")
-    lim=$(((case_bytes[$c] + 8 * 1024 * 1024 + 1023) / 1024))
-    verdict=$( ((hi <= lim)) && echo met || echo MISSED)
-    printf '%-22s %-22s %12s %12s %14s %s\n' "${label[$c]}" "$op" "$hi" \
-        "$(highest <<<"${peer_m[$row]}")" "<=$lim" "$verdict"
+    hi=$(highest <<<"${kib[$row|new]}")
+    verdict=$( ((hi <= memory_target)) && echo met || echo MISSED)
+    printf '%-21s %-21s %9s %9s %-16s' "${label[$c]}" "$op" \
+        "$(highest <<<"${kib[$row|peer]}")" "$hi" "<=$memory_target $verdict"
+    ((has_base)) && printf ' %9s' "$(highest <<<"${kib[$row|base]}")"
+    echo
 done
+} | sed 's/ *$//'  # the last column is padded when there is no baseline
+echo
+minutes() { awk -v s="$1" 'BEGIN { printf "%.1f min", s / 60 }'; }
+echo "Run time: $(minutes $((SECONDS - started))), of which the cases $(minutes $((SECONDS - cases_started)))"
