@@ -8,9 +8,12 @@
 
 namespace testing_support {
 
-Outcome RunAsOrdinaryUser(const std::vector<std::string>& args) {
+Outcome RunAsOrdinaryUser(const std::vector<std::string>& args, long alsoInGroup) {
     std::vector<std::string> argv;
-    if (geteuid() == 0) argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    if (geteuid() == 0) {
+        const std::string groups = alsoInGroup < 0 ? "--clear-groups" : "--groups=" + std::to_string(alsoInGroup);
+        argv = {"setpriv", "--reuid=65534", "--regid=65534", groups, "--"};
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};

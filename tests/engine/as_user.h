@@ -12,8 +12,9 @@ struct Outcome {
 };
 
 // As root, which ignores permission bits, runs argv as user and group 65534
-// ("nobody") through setpriv; as anyone else, runs it as that user.
-Outcome RunAsOrdinaryUser(const std::vector<std::string>& argv);
+// ("nobody") through setpriv, also a member of alsoInGroup when that is not
+// -1; as anyone else, runs it as that user.
+Outcome RunAsOrdinaryUser(const std::vector<std::string>& argv, long alsoInGroup = -1);
 
 // Why RunAsOrdinaryUser cannot run as an ordinary user here; empty when it can.
 std::string WhyNoOrdinaryUser();

@@ -198,4 +198,27 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr, "", "another user's file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A member of the output's group who does not own it keeps the group, though
+// the owner cannot be kept.
+TEST(Ownership, AMemberOfTheGroupKeepsTheOutputsGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user and group";
+    if (const std::string why = testing_support::WhyNoOrdinaryUser(); !why.empty()) GTEST_SKIP() << why;
+    constexpr gid_t kGroup = 4242;  // any group the case's user is made a member of
+    TempDir bin, dir;
+    const std::string probe = bin / "engine_probe";
+    std::filesystem::copy_file(ENGINE_PROBE, probe);
+    chmod(probe.c_str(), 0755);
+    SplitFirst(dir, "src");
+    dir.Write("out", Pattern(7, 6));
+    ASSERT_EQ(chown((dir / "out").c_str(), 0, kGroup), 0);
+    ASSERT_EQ(chmod((dir / "out").c_str(), 0660), 0);
+    const Outcome out = RunAsOrdinaryUser({probe, "assemble", dir / "src.tpl", dir / "out"}, kGroup);
+    ASSERT_EQ(out.status, 0) << out.output;
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(dir.Read("out"), Pattern(30, 4));
+}
+
 }  // namespace
