@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/uio.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cerrno>
 #include <iterator>
@@ -67,6 +68,7 @@ int FaultyAccess::Open(const char* path, int flags, mode_t mode) {
     const int fd = FileAccess::Open(path, flags, mode);
     if (fd >= 0) {
         files_[fd] = OpenFile{path, writing};
+        mostOpen_ = std::max(mostOpen_, files_.size());
         if (writing) openedForWriting_.push_back(path);
     }
     return fd;

@@ -68,6 +68,8 @@ public:
     // Files opened for writing, in order, and how many opens came after the failure.
     const std::vector<std::string>& openedForWriting() const { return openedForWriting_; }
     int opensAfterFailure() const { return opensAfterFailure_; }
+    // The most descriptors that were open at once.
+    std::size_t mostOpen() const { return mostOpen_; }
     // Paths of the descriptors opened through the seam and not yet closed.
     std::vector<std::string> openFiles() const;
 
@@ -92,6 +94,7 @@ private:
     int brokenFd_ = -1;  // a file whose writes keep failing after a short write
     std::array<int, static_cast<int>(Op::Count)> calls_{};
     int total_ = 0;
+    std::size_t mostOpen_ = 0;
     std::vector<Op> sequence_;
     Op actionOp_ = Op::Count;
     int actionNth_ = 0;

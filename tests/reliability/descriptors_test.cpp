@@ -1,0 +1,35 @@
+// However many pieces, the engine holds only a handful of files open at once:
+// 32767 pieces must work under the usual limit of 1024 descriptors.
+#include <gtest/gtest.h>
+
+#include "engine.h"
+#include "faulty_access.h"
+#include "temp_dir.h"
+
+namespace {
+
+using reliability::FaultyAccess;
+using reliability::Installed;
+using reliability::Op;
+using testing_support::Pattern;
+using testing_support::TempDir;
+
+TEST(Descriptors, TheMostPiecesNeedNoMoreThanAFewOpenFiles) {
+    TempDir dir;
+    dir.Write("src", Pattern(32767));
+    FaultyAccess split(Op::Count, 0, 0), assembly(Op::Count, 0, 0);
+    std::string error;
+    {
+        Installed installed(split);
+        ASSERT_TRUE(engine::SplitFile(dir / "src", error, 1)) << error;
+    }
+    {
+        Installed installed(assembly);
+        ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "out"));
+    }
+    EXPECT_LE(split.mostOpen(), 2u);     // the source and one piece
+    EXPECT_LE(assembly.mostOpen(), 3u);  // the output, one piece, the output's folder
+    EXPECT_EQ(dir.Read("out"), Pattern(32767));
+}
+
+}  // namespace
