@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 #include <QStyleOptionTitleBar>
 
+#include "file_list_formats.h"
 #include "name_filters.h"
 
 namespace {
@@ -47,6 +48,7 @@ QString QtUserDialogs::OpenFile(QWidget& owner, const QString& strFilterList)
         m_dlgOpen->setFileMode(QFileDialog::ExistingFile);
         // Show each description as written, without Qt's pattern suffix.
         m_dlgOpen->setOption(QFileDialog::HideNameFilterDetails);
+        m_dlgOpen->setProxyModel(new FileListFormats(m_dlgOpen));
     }
     m_dlgOpen->setNameFilters(QtNameFilters(strFilterList));
     const bool bChosen = m_dlgOpen->exec() == QDialog::Accepted;

@@ -3,10 +3,12 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -70,7 +72,7 @@ class QtDialogs : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(InstallQtChineseTexts(*qApp)); }
+    void initTestCase() { QVERIFY(InstallQtChinese(*qApp)); }
 
     void nameFilters_data()
     {
@@ -206,6 +208,64 @@ private slots:
         QCOMPARE(filters, QStringList({u"所有文件(*.*) (*)"_qs}));
     }
 
+    // The file dialog lists types, sizes and dates in Chinese whatever the
+    // system's locale.
+    void fileListInChinese_data()
+    {
+        QTest::addColumn<QString>("strEntry");  // a folder when it ends in /
+        QTest::addColumn<int>("iBytes");
+        QTest::addColumn<QString>("strType");   // empty: whatever the system's MIME data says
+        QTest::addColumn<QString>("strSize");
+        QTest::newRow("folder") << u"子文件夹/"_qs << 0 << u"文件夹"_qs << QString();
+        QTest::newRow("30-byte file") << u"三十.bin"_qs << 30 << QString() << u"30 字节"_qs;
+        QTest::newRow("empty file") << u"空"_qs << 0 << QString() << u"0 字节"_qs;
+    }
+    void fileListInChinese()
+    {
+        QFETCH(QString, strEntry);
+        QFETCH(int, iBytes);
+        QFETCH(QString, strType);
+        QFETCH(QString, strSize);
+
+        QTemporaryDir dir;
+        const QString strPath = dir.filePath(strEntry);
+        if (strEntry.endsWith(u'/')) {
+            QVERIFY(QDir().mkdir(strPath));
+        } else {
+            QFile file(strPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(QByteArray(iBytes, 'x')), qint64{iBytes});
+        }
+
+        QWidget owner;
+        QtUserDialogs dialogs;
+        QAbstractProxyModel* proxy = nullptr;
+        bool bSeen = false;
+        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+            dialog->setDirectory(dir.path());
+            proxy = dialog->proxyModel();
+            dialog->reject();
+        });
+        QCOMPARE(dialogs.OpenFile(owner, kAllFiles), QString());
+        QVERIFY(bSeen);
+        QVERIFY(proxy);
+
+        // What the dialog's list shows for the entry, once Qt has read it.
+        auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+        QVERIFY(files);
+        const QModelIndex entry = proxy->mapFromSource(files->index(QDir::cleanPath(strPath)));
+        auto shown = [&](int iColumn) { return entry.siblingAtColumn(iColumn).data().toString(); };
+        QTRY_VERIFY(!shown(3).isEmpty());
+
+        if (!strType.isEmpty())
+            QCOMPARE(shown(2), strType);
+        QCOMPARE(shown(1), strSize);
+        const QDateTime modified = QFileInfo(strPath).lastModified();
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        QCOMPARE(shown(3), chinese.toString(modified, QLocale::ShortFormat));
+        if (QLocale::system().language() != QLocale::Chinese)
+            QVERIFY(shown(3) != QLocale::system().toString(modified, QLocale::ShortFormat));
+    }
 };
 
 QTEST_MAIN(QtDialogs)
