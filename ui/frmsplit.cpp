@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "twips.h"
+#include "window_style.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ frmSplit::frmSplit(UserDialogs& dialogs, const QString& strProgramDir, QWidget* 
     setFixedSize(twips::ToPixels(6915), twips::ToPixels(3870));
 
     CreateControls();
+    ApplyStyle();
     SetTabOrder();
     txtFileLength->setFocus();
 
@@ -102,6 +104,16 @@ void frmSplit::CreateControls()
     // Filled by the program and the browse buttons; still selectable to copy.
     txtFileName->setReadOnly(true);
     txtTemplateName->setReadOnly(true);
+}
+
+// Made after the controls, so the window deletes it after them.
+void frmSplit::ApplyStyle()
+{
+    auto* style = new WindowStyle;
+    style->setParent(this);
+    setStyle(style);
+    for (QWidget* control : findChildren<QWidget*>())
+        control->setStyle(style);
 }
 
 void frmSplit::SetTabOrder()

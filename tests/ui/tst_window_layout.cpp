@@ -4,13 +4,48 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include "fake_dialogs.h"
 #include "frmsplit.h"
+
+namespace {
+
+// The option a group box paints itself with; Qt keeps its filling protected.
+struct GroupBoxOption : QGroupBox {
+    static QStyleOptionGroupBox Of(const QGroupBox& frame)
+    {
+        QStyleOptionGroupBox option;
+        (frame.*(&GroupBoxOption::initStyleOption))(&option);
+        return option;
+    }
+};
+
+// How many pixels of rect differ from the colour blank.
+int Ink(const QImage& image, const QRect& rect, QRgb blank)
+{
+    int iInk = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            iInk += image.pixel(x, y) != blank;
+    return iInk;
+}
+
+// A widget as it paints itself on its background, without its children.
+QImage Rendered(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+}  // namespace
 
 class WindowLayout : public QObject {
     Q_OBJECT
@@ -120,6 +155,56 @@ private slots:
             QCOMPARE(qobject_cast<QLineEdit*>(control)->text(), strCaption);
     }
 
+    // Each frame's caption lies on its top border, and no control of the
+    // frame touches the border line or the caption: by the style's own
+    // geometry, and in what the frame paints.
+    void frameBorders_data()
+    {
+        QTest::addColumn<QString>("strFrame");
+        QTest::newRow("fraSplit") << u"fraSplit"_qs;
+        QTest::newRow("fraAssemble") << u"fraAssemble"_qs;
+    }
+    void frameBorders()
+    {
+        QFETCH(QString, strFrame);
+        auto* frame = Find<QGroupBox>(strFrame);
+        const QStyleOptionGroupBox option = GroupBoxOption::Of(*frame);
+        const QStyle* style = frame->style();
+        const QRect border =
+            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, frame);
+        const QRect caption =
+            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+        const int iLine = 2 * option.lineWidth + option.midLineWidth;
+        const QRegion line =
+            QRegion(border).subtracted(border.adjusted(iLine, iLine, -iLine, -iLine));
+
+        QVERIFY(frame->rect().contains(border));
+        QVERIFY(caption.top() <= border.top() && caption.bottom() >= border.top() + iLine);
+        QVERIFY(caption.left() > border.left() + iLine);
+        QVERIFY(caption.width() >= option.fontMetrics.horizontalAdvance(frame->title()));
+        const QList<QWidget*> children = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(children.size(), 6);
+        for (QWidget* child : children) {
+            QVERIFY2(!line.intersects(child->geometry()), qPrintable(child->objectName()));
+            QVERIFY2(!caption.intersects(child->geometry()), qPrintable(child->objectName()));
+        }
+
+        const QImage image = Rendered(*frame);
+        const QRgb blank = frame->palette().color(QPalette::Window).rgb();
+        for (QWidget* child : children)
+            QVERIFY2(Ink(image, child->geometry(), blank) == 0, qPrintable(child->objectName()));
+        QVERIFY(Ink(image, caption, blank) > 0);
+        const QRect leftLine(border.left(), caption.bottom() + 1, iLine,
+                             border.bottom() - caption.bottom());
+        QCOMPARE(Ink(image, leftLine, blank), leftLine.width() * leftLine.height());
+        const QRect topLine(caption.right() + 1, border.top(), border.right() - caption.right(),
+                            iLine);
+        QCOMPARE(Ink(image, topLine, blank), topLine.width() * topLine.height());
+        // The line breaks for the caption instead of crossing it.
+        const QRect behindCaption(caption.left(), border.top(), caption.width(), iLine);
+        QVERIFY(Ink(image, behindCaption, blank) < behindCaption.width() * behindCaption.height());
+    }
+
     void boxes_data()
     {
         QTest::addColumn<QString>("strName");
@@ -140,6 +225,15 @@ private slots:
         QCOMPARE(box->accessibleName(), strAccessibleName);
         QCOMPARE(box->isReadOnly(), bReadOnly);
         QCOMPARE(box->echoMode(), QLineEdit::Normal);
+
+        // A read-only box is filled with the window's colour, a box that
+        // takes typing with the colour for entry fields.
+        box->clear();
+        const QImage image = Rendered(*box);
+        const QPalette::ColorRole fill = bReadOnly ? QPalette::Window : QPalette::Base;
+        QCOMPARE(image.pixel(box->rect().center()), box->palette().color(fill).rgb());
+        QVERIFY(box->palette().color(QPalette::Window) != box->palette().color(QPalette::Base));
+        box->setText(u"/data/文件.bin"_qs);
 
         // Read-only or not, the text can be selected and copied.
         box->setFocus();
