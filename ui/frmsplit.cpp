@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "enter_clicks.h"
 #include "twips.h"
 #include "window_style.h"
 
@@ -48,6 +49,9 @@ QPushButton* MakeButton(QWidget* parent, const char* pszName, const QString& str
     auto* button = new QPushButton(strCaption, parent);
     button->setObjectName(QLatin1String(pszName));
     button->setGeometry(rect);
+    // Enter clicks the focused button without making it the window's default.
+    button->setAutoDefault(false);
+    ClickOnEnter(*button);
     return button;
 }
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +96,11 @@ private slots:
             QVERIFY2(!child->testAttribute(Qt::WA_SetFont), qPrintable(child->objectName()));
             QVERIFY2(!child->testAttribute(Qt::WA_SetPalette), qPrintable(child->objectName()));
             QVERIFY2(child->isVisible() && child->isEnabled(), qPrintable(child->objectName()));
+        }
+        // Enter and Escape belong to no button of the window.
+        for (QPushButton* button : m_window->findChildren<QPushButton*>()) {
+            QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
+            QVERIFY2(!button->autoDefault(), qPrintable(button->objectName()));
         }
     }
 
@@ -281,22 +287,70 @@ private slots:
                                        u"cmdSelect"_qs, u"txtFileLength"_qs}));
     }
 
-    void enterAndEscapeDoNothing_data()
+    // Enter and the keypad's Enter click the focused button, as Space does;
+    // elsewhere, and for Escape, nothing happens.
+    void keysOnFocus_data()
     {
         QTest::addColumn<QString>("strFocus");
-        QTest::newRow("piece size box") << u"txtFileLength"_qs;
-        QTest::newRow("split button") << u"cmdSplit"_qs;
-        QTest::newRow("assemble button") << u"cmdAssemble"_qs;
+        QTest::addColumn<int>("iKey");
+        QTest::addColumn<int>("iModifiers");
+        QTest::addColumn<bool>("bHeld");     // the key repeats before it is let go
+        QTest::addColumn<QString>("strRan"); // the handlers that ran, in order
+
+        const int kNone = Qt::NoModifier, kKeypad = Qt::KeypadModifier;
+        for (const char* pszButton : {"cmdOpen", "cmdSplit", "cmdSelect", "cmdAssemble"}) {
+            const QString strButton = QString::fromLatin1(pszButton);
+            QTest::addRow("Enter on %s", pszButton) << strButton << int(Qt::Key_Return) << kNone
+                                                    << false << strButton;
+            QTest::addRow("keypad Enter on %s", pszButton)
+                << strButton << int(Qt::Key_Enter) << kKeypad << false << strButton;
+        }
+        QTest::newRow("Enter held on cmdSplit clicks once")
+            << u"cmdSplit"_qs << int(Qt::Key_Return) << kNone << true << u"cmdSplit"_qs;
+        QTest::newRow("Space on cmdAssemble")
+            << u"cmdAssemble"_qs << int(Qt::Key_Space) << kNone << false << u"cmdAssemble"_qs;
+        QTest::newRow("Escape on cmdSplit")
+            << u"cmdSplit"_qs << int(Qt::Key_Escape) << kNone << false << QString();
+        QTest::newRow("Enter in txtFileLength")
+            << u"txtFileLength"_qs << int(Qt::Key_Return) << kNone << false << QString();
+        QTest::newRow("keypad Enter in txtOutputFile")
+            << u"txtOutputFile"_qs << int(Qt::Key_Enter) << kKeypad << false << QString();
+        QTest::newRow("Enter in read-only txtFileName")
+            << u"txtFileName"_qs << int(Qt::Key_Return) << kNone << false << QString();
+        QTest::newRow("Escape in txtFileLength")
+            << u"txtFileLength"_qs << int(Qt::Key_Escape) << kNone << false << QString();
     }
-    void enterAndEscapeDoNothing()
+    void keysOnFocus()
     {
         QFETCH(QString, strFocus);
-        Find(strFocus)->setFocus();
-        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-            QTest::keyClick(QApplication::focusWidget(), key);
+        QFETCH(int, iKey);
+        QFETCH(int, iModifiers);
+        QFETCH(bool, bHeld);
+        QFETCH(QString, strRan);
+
+        // A unit that is no number lets the split answer without the engine.
+        Find<QLineEdit>(u"txtFileLength"_qs)->setText(u"x"_qs);
+        QWidget* focus = Find(strFocus);
+        focus->setFocus();
+        QCOMPARE(QApplication::focusWidget(), focus);
+        const auto key = Qt::Key(iKey);
+        const auto modifiers = Qt::KeyboardModifiers(iModifiers);
+        for (int i = 0; i < (bHeld ? 3 : 1); ++i) {
+            QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), i > 0);
+            QApplication::sendEvent(focus, &press);
+        }
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(focus, &release);
+
+        QStringList ran;
+        for (const QString& strFilters : m_dialogs.filterLists)
+            ran << (strFilters == u"所有文件(*.*)|*.*"_qs ? u"cmdOpen"_qs : u"cmdSelect"_qs);
+        for (const FakeDialogs::Message& message : m_dialogs.messages)
+            ran << (message.strPrompt == u"组合错误"_qs                    ? u"cmdAssemble"_qs
+                    : message.strPrompt == u"分割单位必须是整数，以字节计。"_qs ? u"cmdSplit"_qs
+                                                                           : message.strPrompt);
+        QCOMPARE(ran.join(u','), strRan);
         QVERIFY(m_window->isVisible());
-        QVERIFY(m_dialogs.messages.empty());
-        QVERIFY(m_dialogs.filterLists.isEmpty());
     }
 
     void accessKeyOClicksOpen()
