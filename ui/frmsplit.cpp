@@ -2,7 +2,9 @@
 
 #include <iterator>
 
+#include <QDir>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,15 @@
 #include "window_style.h"
 
 namespace {
+
+// The program's icon in every size drawn for it at build time.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const QFileInfo& file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
+        icon.addFile(file.filePath());
+    return icon;
+}
 
 QGroupBox* MakeFrame(QWidget* parent, const char* pszName, const QString& strCaption,
                      const QRect& rect)
@@ -65,6 +76,7 @@ frmSplit::frmSplit(UserDialogs& dialogs, const QString& strProgramDir, QWidget* 
     setObjectName(QStringLiteral("frmSplit"));
     setWindowTitle(QStringLiteral("澄岚文件分割合并工具1.0 https://example.com"));
     setFixedSize(twips::ToPixels(6915), twips::ToPixels(3870));
+    setWindowIcon(ProgramIcon());
 
     CreateControls();
     ApplyStyle();

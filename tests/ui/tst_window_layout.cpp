@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QImage>
 #include <QLabel>
@@ -102,6 +103,24 @@ private slots:
             QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
             QVERIFY2(!button->autoDefault(), qPrintable(button->objectName()));
         }
+    }
+
+    // The project's own icon, in the sizes title bars and task bars take,
+    // drawn as its SVG source says.
+    void icon()
+    {
+        const QIcon icon = m_window->windowIcon();
+        for (int iSize : {16, 32, 48, 64})
+            QVERIFY2(icon.availableSizes().contains(QSize(iSize, iSize)),
+                     qPrintable(QString::number(iSize)));
+        // At 64 pixels one pixel is one unit of the SVG's 64-unit view box.
+        const QImage image = icon.pixmap(64).toImage();
+        QCOMPARE(image.size(), QSize(64, 64));
+        QCOMPARE(image.pixel(17, 43), qRgb(0xfa, 0xfa, 0xf5));  // the file being cut
+        QCOMPARE(image.pixel(20, 30), qRgb(0xdc, 0x32, 0x32));  // the red cut line
+        QCOMPARE(image.pixel(40, 32), qRgb(0xf0, 0x96, 0x28));  // the arrow
+        QCOMPARE(image.pixel(56, 49), qRgb(0xf5, 0xd7, 0x46));  // the last piece
+        QCOMPARE(qAlpha(image.pixel(45, 5)), 0);                // nothing behind
     }
 
     void controls_data()
