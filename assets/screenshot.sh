@@ -22,12 +22,12 @@ pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait; rm -rf "$work"' EXIT
 export HOME=$work XDG_RUNTIME_DIR=$work
 
-# A title bar with the close box only: what a window manager that honours
-# the window's hints draws.
+# A title bar with the window's icon and the close box only: what a window
+# manager that honours the window's hints draws.
 cat >"$work/rc.xml" <<'XML'
 <?xml version="1.0"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
-  <theme><titleLayout>LC</titleLayout></theme>
+  <theme><titleLayout>NLC</titleLayout></theme>
 </openbox_config>
 XML
 openbox --sm-disable --config-file "$work/rc.xml" >/dev/null 2>&1 &

@@ -2,14 +2,27 @@
 
 #include <iterator>
 
+#include <QDir>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "enter_clicks.h"
 #include "twips.h"
+#include "window_style.h"
 
 namespace {
+
+// The program's icon in every size drawn for it at build time.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const QFileInfo& file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
+        icon.addFile(file.filePath());
+    return icon;
+}
 
 QGroupBox* MakeFrame(QWidget* parent, const char* pszName, const QString& strCaption,
                      const QRect& rect)
@@ -47,6 +60,9 @@ QPushButton* MakeButton(QWidget* parent, const char* pszName, const QString& str
     auto* button = new QPushButton(strCaption, parent);
     button->setObjectName(QLatin1String(pszName));
     button->setGeometry(rect);
+    // Enter clicks the focused button without making it the window's default.
+    button->setAutoDefault(false);
+    ClickOnEnter(*button);
     return button;
 }
 
@@ -60,8 +76,10 @@ frmSplit::frmSplit(UserDialogs& dialogs, const QString& strProgramDir, QWidget* 
     setObjectName(QStringLiteral("frmSplit"));
     setWindowTitle(QStringLiteral("澄岚文件分割合并工具1.0 https://example.com"));
     setFixedSize(twips::ToPixels(6915), twips::ToPixels(3870));
+    setWindowIcon(ProgramIcon());
 
     CreateControls();
+    ApplyStyle();
     SetTabOrder();
     txtFileLength->setFocus();
 
@@ -102,6 +120,16 @@ void frmSplit::CreateControls()
     // Filled by the program and the browse buttons; still selectable to copy.
     txtFileName->setReadOnly(true);
     txtTemplateName->setReadOnly(true);
+}
+
+// Made after the controls, so the window deletes it after them.
+void frmSplit::ApplyStyle()
+{
+    auto* style = new WindowStyle;
+    style->setParent(this);
+    setStyle(style);
+    for (QWidget* control : findChildren<QWidget*>())
+        control->setStyle(style);
 }
 
 void frmSplit::SetTabOrder()

@@ -20,6 +20,7 @@ public:
 
 private:
     void CreateControls();
+    void ApplyStyle();
     void SetTabOrder();
     void Form_Load(const QString& strProgramDir);
 

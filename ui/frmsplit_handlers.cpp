@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include "engine.h"
 #include "frmsplit.h"
@@ -14,6 +15,17 @@ namespace {
 std::string PathBytes(const QString& strPath)
 {
     return QFile::encodeName(strPath).toStdString();
+}
+
+// Why a unit text does not convert: it is no integer at all, or an integer
+// beyond the signed 32-bit range.
+QString UnitRefusal(const QString& strUnit)
+{
+    static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    if (integer.match(strUnit).hasMatch())
+        return QStringLiteral("分割单位超出范围：必须在 -2147483648 到 2147483647 之间，"
+                              "请输入这个范围内的字节数。");
+    return QStringLiteral("分割单位必须是整数，以字节计。");
 }
 
 }  // namespace
@@ -36,11 +48,12 @@ void frmSplit::cmdSelect_Click()
 void frmSplit::cmdSplit_Click()
 {
     const QString strFileToSplit = txtFileName->text();
+    const QString strUnit = txtFileLength->text();
     bool bConverted = false;
-    const std::int32_t lPerUnit = txtFileLength->text().toInt(&bConverted, 10);
+    const std::int32_t lPerUnit = strUnit.toInt(&bConverted, 10);
     if (!bConverted) {
-        m_dialogs.ShowMessage(*this, QStringLiteral("分割单位必须是整数，以字节计。"),
-                              QStringLiteral("错误"), MessageIcon::Error);
+        m_dialogs.ShowMessage(*this, UnitRefusal(strUnit), QStringLiteral("错误"),
+                              MessageIcon::Error);
         return;
     }
 

@@ -7,7 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    InstallQtChineseTexts(app);  // without it Qt's own buttons stay English
+    InstallQtChinese(app);  // without it Qt's own texts stay English
 
     QtUserDialogs dialogs;
     frmSplit window(dialogs, QCoreApplication::applicationDirPath());

@@ -2,9 +2,43 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyleOptionTitleBar>
 
+#include "file_list_formats.h"
 #include "name_filters.h"
+
+namespace {
+
+// The width a window needs for its whole title beside the title bar's
+// buttons. Window managers draw their own title bars, so this takes the
+// style's room for the window icon and all three buttons (some managers
+// draw them whatever the window asks for) and the title in a bold title font.
+int TitleBarWidth(const QWidget& window)
+{
+    QStyleOptionTitleBar bar;
+    bar.initFrom(&window);
+    bar.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    bar.subControls = QStyle::SC_All;
+    QStyle* style = window.style();
+    const int iHeight = style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &window);
+    bar.rect = QRect(0, 0, 1000, iHeight);
+    const int iButtons =
+        bar.rect.width() -
+        style->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, &window).width();
+
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    // A title bar's height again, as the margins a title gets before it is cut.
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + iButtons + iHeight;
+}
+
+}  // namespace
 
 QString QtUserDialogs::OpenFile(QWidget& owner, const QString& strFilterList)
 {
@@ -14,6 +48,7 @@ QString QtUserDialogs::OpenFile(QWidget& owner, const QString& strFilterList)
         m_dlgOpen->setFileMode(QFileDialog::ExistingFile);
         // Show each description as written, without Qt's pattern suffix.
         m_dlgOpen->setOption(QFileDialog::HideNameFilterDetails);
+        m_dlgOpen->setProxyModel(new FileListFormats(m_dlgOpen));
     }
     m_dlgOpen->setNameFilters(QtNameFilters(strFilterList));
     const bool bChosen = m_dlgOpen->exec() == QDialog::Accepted;
@@ -30,5 +65,12 @@ void QtUserDialogs::ShowMessage(QWidget& owner, const QString& strPrompt, const 
     const auto qtIcon = icon == MessageIcon::Information ? QMessageBox::Information
                                                          : QMessageBox::Critical;
     QMessageBox box(qtIcon, strTitle, strPrompt, QMessageBox::Ok, &owner);
+    // A box sizes itself to its prompt, so a short one would cut the title.
+    // It fixes its own size when shown; a row as wide as the title bar needs
+    // is what makes it take that width.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(
+            new QSpacerItem(TitleBarWidth(box), 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
 }

@@ -86,13 +86,28 @@ browse() {
     wait_gone '^打开$' 10
 }
 
+# Waits for the message box titled $1 and closes it with Enter.
+close_box() {
+    local box
+    box=$(wait_window "^$1\$" 20)
+    xdo windowactivate --sync "$box" key Return
+    wait_gone "^$1\$" 10
+}
+
 # Clicks a start button and expects the message box titled $3; closes it.
 expect_box() {
     click "$1" "$2"
-    local box
-    box=$(wait_window "^$3\$" 20)
-    xdo windowactivate --sync "$box" key Return
-    wait_gone "^$3\$" 10
+    close_box "$3"
+}
+
+# Presses keys in the main window, where the focus is, and expects the
+# message box titled $1; closes it.
+expect_box_on_keys() {
+    local title=$1
+    shift
+    xdo windowactivate --sync "$main" || fail "the main window did not become active"
+    xdo key --clearmodifiers "$@"
+    close_box "$title"
 }
 
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
@@ -135,11 +150,12 @@ xdo type --delay 60 "64k"
 expect_box $split_x $split_y '错误'
 [ "$(ls "$folder")" = "视频 片段.bin" ] || fail "a split started for the piece size 64k"
 
-step "split"
+step "split with Enter on the focused start button"
 click $unit_x $unit_y
 xdo key --clearmodifiers ctrl+a
 xdo type --delay 60 "65536"
-expect_box $split_x $split_y '成功'
+# Tab goes from the piece size to the split button.
+expect_box_on_keys '成功' Tab Return
 for suffix in 000 001 002 003 004 tpl; do
     [ -f "$source.$suffix" ] || fail "missing $source.$suffix"
 done
@@ -153,12 +169,13 @@ paste "$rebuilt"
 expect_box $assemble_x $assemble_y '成功'
 cmp "$source" "$rebuilt" || fail "the assembled file differs from the source"
 
-step "an assembly with a piece missing fails"
+step "an assembly with a piece missing fails, started with the keypad's Enter"
 rm "$source.002"
 other="$work/另一个.bin"
 click $output_x $output_y
 paste "$other"
-expect_box $assemble_x $assemble_y '错误'
+# Shift+Tab goes from the output box back to the assemble button.
+expect_box_on_keys '错误' shift+Tab KP_Enter
 [ ! -e "$other" ] || fail "a failed assembly left an output file"
 
 step "closing the window ends the program"

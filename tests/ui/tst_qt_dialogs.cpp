@@ -3,11 +3,16 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +46,23 @@ void WhenModal(bool* pbSeen, std::function<void(T*)> act)
     timer->start(10);
 }
 
+// The width of the window icon and the three buttons in the style's own
+// title bar, when it has them all.
+int TitleBarButtonsWidth(const QWidget& window)
+{
+    QStyleOptionTitleBar bar;
+    bar.initFrom(&window);
+    bar.titleBarFlags = Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                        Qt::WindowCloseButtonHint;
+    const QStyle* style = window.style();
+    bar.rect = QRect(0, 0, 600, style->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &window));
+    int iWidth = 0;
+    for (QStyle::SubControl button : {QStyle::SC_TitleBarSysMenu, QStyle::SC_TitleBarMinButton,
+                                      QStyle::SC_TitleBarMaxButton, QStyle::SC_TitleBarCloseButton})
+        iWidth += style->subControlRect(QStyle::CC_TitleBar, &bar, button, &window).width();
+    return iWidth;
+}
+
 const QString kAllFiles = QStringLiteral("所有文件(*.*)|*.*");
 const QString kTemplates = QStringLiteral("模版文件(*.tpl)|*.tpl|所有文件(*.*)|*.*");
 
@@ -50,7 +72,7 @@ class QtDialogs : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(InstallQtChineseTexts(*qApp)); }
+    void initTestCase() { QVERIFY(InstallQtChinese(*qApp)); }
 
     void nameFilters_data()
     {
@@ -72,31 +94,48 @@ private slots:
         QCOMPARE(QtNameFilters(strFilterList), expected);
     }
 
+    // A modal box with the prompt, the title, the icon and one OK button,
+    // wide enough for its whole title beside the title bar's buttons even
+    // when the prompt is short.
     void messageBox_data()
     {
         QTest::addColumn<MessageIcon>("icon");
+        QTest::addColumn<QString>("strTitle");
+        QTest::addColumn<QString>("strPrompt");
         QTest::addColumn<QMessageBox::Icon>("qtIcon");
-        QTest::newRow("information") << MessageIcon::Information << QMessageBox::Information;
-        QTest::newRow("error") << MessageIcon::Error << QMessageBox::Critical;
+        QTest::newRow("information") << MessageIcon::Information << u"成功"_qs
+                                     << u"文件分割成功！"_qs << QMessageBox::Information;
+        QTest::newRow("error, one-character prompt")
+            << MessageIcon::Error << u"错误"_qs << u"错"_qs << QMessageBox::Critical;
+        QTest::newRow("title longer than the prompt")
+            << MessageIcon::Error << u"一个比提示长得多的标题，盒子要跟着它变宽"_qs << u"短"_qs
+            << QMessageBox::Critical;
     }
     void messageBox()
     {
         QFETCH(MessageIcon, icon);
+        QFETCH(QString, strTitle);
+        QFETCH(QString, strPrompt);
         QFETCH(QMessageBox::Icon, qtIcon);
 
         QWidget owner;
         QtUserDialogs dialogs;
-        QString strText, strTitle, strOk;
+        QString strText, strShownTitle, strOk;
         QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
         qsizetype nButtons = 0;
+        int iWidth = 0, iNeeded = 0;
         bool bModal = false, bOwned = false, bSeen = false;
         WhenModal<QMessageBox>(&bSeen, [&](QMessageBox* box) {
             strText = box->text();
-            strTitle = box->windowTitle();
+            strShownTitle = box->windowTitle();
             shownIcon = box->icon();
             nButtons = box->buttons().size();
             bModal = box->isModal();
             bOwned = box->parentWidget() == &owner;
+            iWidth = box->width();
+            iNeeded = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont))
+                          .horizontalAdvance(box->windowTitle()) +
+                      TitleBarButtonsWidth(*box);
             if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
                 strOk = ok->text();
                 ok->click();
@@ -104,16 +143,17 @@ private slots:
                 box->reject();
             }
         });
-        dialogs.ShowMessage(owner, u"文件分割成功！"_qs, u"成功"_qs, icon);
+        dialogs.ShowMessage(owner, strPrompt, strTitle, icon);
 
         QVERIFY(bSeen);
-        QCOMPARE(strText, u"文件分割成功！"_qs);
-        QCOMPARE(strTitle, u"成功"_qs);
+        QCOMPARE(strText, strPrompt);
+        QCOMPARE(strShownTitle, strTitle);
         QCOMPARE(shownIcon, qtIcon);
         QCOMPARE(nButtons, 1);
         QCOMPARE(strOk, u"确定"_qs);
         QVERIFY(bModal);
         QVERIFY(bOwned);
+        QVERIFY2(iWidth >= iNeeded, qPrintable(u"%1 < %2"_qs.arg(iWidth).arg(iNeeded)));
     }
 
     // One dialog serves both buttons: it keeps its folder between uses, takes
@@ -166,6 +206,65 @@ private slots:
         QCOMPARE(dialogs.OpenFile(owner, kAllFiles), QString());
         QVERIFY(bSeen);
         QCOMPARE(filters, QStringList({u"所有文件(*.*) (*)"_qs}));
+    }
+
+    // The file dialog lists types, sizes and dates in Chinese whatever the
+    // system's locale.
+    void fileListInChinese_data()
+    {
+        QTest::addColumn<QString>("strEntry");  // a folder when it ends in /
+        QTest::addColumn<int>("iBytes");
+        QTest::addColumn<QString>("strType");   // empty: whatever the system's MIME data says
+        QTest::addColumn<QString>("strSize");
+        QTest::newRow("folder") << u"子文件夹/"_qs << 0 << u"文件夹"_qs << QString();
+        QTest::newRow("30-byte file") << u"三十.bin"_qs << 30 << QString() << u"30 字节"_qs;
+        QTest::newRow("empty file") << u"空"_qs << 0 << QString() << u"0 字节"_qs;
+    }
+    void fileListInChinese()
+    {
+        QFETCH(QString, strEntry);
+        QFETCH(int, iBytes);
+        QFETCH(QString, strType);
+        QFETCH(QString, strSize);
+
+        QTemporaryDir dir;
+        const QString strPath = dir.filePath(strEntry);
+        if (strEntry.endsWith(u'/')) {
+            QVERIFY(QDir().mkdir(strPath));
+        } else {
+            QFile file(strPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(QByteArray(iBytes, 'x')), qint64{iBytes});
+        }
+
+        QWidget owner;
+        QtUserDialogs dialogs;
+        QAbstractProxyModel* proxy = nullptr;
+        bool bSeen = false;
+        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+            dialog->setDirectory(dir.path());
+            proxy = dialog->proxyModel();
+            dialog->reject();
+        });
+        QCOMPARE(dialogs.OpenFile(owner, kAllFiles), QString());
+        QVERIFY(bSeen);
+        QVERIFY(proxy);
+
+        // What the dialog's list shows for the entry, once Qt has read it.
+        auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+        QVERIFY(files);
+        const QModelIndex entry = proxy->mapFromSource(files->index(QDir::cleanPath(strPath)));
+        auto shown = [&](int iColumn) { return entry.siblingAtColumn(iColumn).data().toString(); };
+        QTRY_VERIFY(!shown(3).isEmpty());
+
+        if (!strType.isEmpty())
+            QCOMPARE(shown(2), strType);
+        QCOMPARE(shown(1), strSize);
+        const QDateTime modified = QFileInfo(strPath).lastModified();
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        QCOMPARE(shown(3), chinese.toString(modified, QLocale::ShortFormat));
+        if (QLocale::system().language() != QLocale::Chinese)
+            QVERIFY(shown(3) != QLocale::system().toString(modified, QLocale::ShortFormat));
     }
 };
 

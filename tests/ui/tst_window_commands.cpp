@@ -1,5 +1,5 @@
 // The four buttons over the real engine, with a fake in place of the dialogs.
-#include <string>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +18,22 @@ namespace {
 
 const QString kAllFiles = QStringLiteral("所有文件(*.*)|*.*");
 const QString kTemplates = QStringLiteral("模版文件(*.tpl)|*.tpl|所有文件(*.*)|*.*");
+
+// The engine's description of a fault, for strPath when it is given. The
+// engine words its own texts, so they are asked for.
+QString FaultText(engine::Fault kind, const QString& strPath = {})
+{
+    return QString::fromStdString(engine::Describe(kind, QFile::encodeName(strPath).toStdString()));
+}
+
+// The suffixes of the first n pieces.
+QStringList Suffixes(int n)
+{
+    QStringList suffixes;
+    for (int i = 0; i < n; ++i)
+        suffixes << QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+    return suffixes;
+}
 
 }  // namespace
 
@@ -114,41 +130,45 @@ private slots:
         QCOMPARE(Entries(), QStringList());
     }
 
-    // Texts that convert reach the engine as their value: the outcome is
-    // the engine's own for that value.
+    // Texts that convert reach the engine as their value. Each row says what
+    // that value does to a source of 2049 bytes: the pieces written and the
+    // box shown, a refused size giving the description of its kind of fault.
     void splitUnit_data()
     {
         QTest::addColumn<QString>("strUnit");
-        QTest::addColumn<int>("lPerUnit");
-        QTest::newRow("512") << u"512"_qs << 512;
-        QTest::newRow("blanks around") << u" 700 "_qs << 700;
-        QTest::newRow("zero") << u"0"_qs << 0;
-        QTest::newRow("minus one") << u"-1"_qs << -1;
-        QTest::newRow("int32 max") << u"2147483647"_qs << 2147483647;
-        QTest::newRow("int32 min") << u"-2147483648"_qs << -2147483647 - 1;
+        QTest::addColumn<QStringList>("pieces");  // suffixes written beside the source
+        QTest::addColumn<QString>("strPrompt");   // empty: the split succeeds
+
+        const QStringList none;
+        QTest::newRow("512, five pieces") << u"512"_qs << Suffixes(5) << QString();
+        QTest::newRow("blanks around 700") << u" 700 "_qs << Suffixes(3) << QString();
+        QTest::newRow("plus sign") << u"+1024"_qs << Suffixes(3) << QString();
+        QTest::newRow("2047, two pieces") << u"2047"_qs << Suffixes(2) << QString();
+        QTest::newRow("2048, source too small") << u"2048"_qs << none << u"文件太小！"_qs;
+        QTest::newRow("zero") << u"0"_qs << none << FaultText(engine::Fault::DivisionByZero);
+        QTest::newRow("minus one") << u"-1"_qs << none << FaultText(engine::Fault::OutOfRange);
+        QTest::newRow("int32 max") << u"2147483647"_qs << none << FaultText(engine::Fault::Overflow);
+        QTest::newRow("int32 min") << u"-2147483648"_qs << none << FaultText(engine::Fault::OutOfRange);
     }
     void splitUnit()
     {
         QFETCH(QString, strUnit);
-        QFETCH(int, lPerUnit);
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, strPrompt);
 
-        // What the engine itself does with this value, in a twin folder.
-        QTemporaryDir twin;
-        QVERIFY(QFile::copy(MakeFile(u"源.bin"_qs, 2049), twin.filePath(u"源.bin"_qs)));
-        std::string strExpected;
-        const bool bExpected = engine::SplitFile(
-            QFile::encodeName(twin.filePath(u"源.bin"_qs)).toStdString(), strExpected, lPerUnit);
-        const QStringList expectedEntries = QDir(twin.path()).entryList(QDir::Files, QDir::Name);
-
-        PrepareSplit(m_dir.filePath(u"源.bin"_qs), strUnit);
+        PrepareSplit(MakeFile(u"源.bin"_qs, 2049), strUnit);
         Click("cmdSplit");
 
-        QCOMPARE(Entries(), expectedEntries);
-        if (bExpected)
+        QStringList expected{u"源.bin"_qs};
+        for (const QString& strSuffix : pieces)
+            expected << u"源.bin."_qs + strSuffix;
+        if (!pieces.isEmpty())
+            expected << u"源.bin.tpl"_qs;
+        QCOMPARE(Entries(), expected);
+        if (strPrompt.isEmpty())
             CheckOneMessage(u"文件分割成功！"_qs, u"成功"_qs, MessageIcon::Information);
         else
-            CheckOneMessage(QString::fromStdString(strExpected).replace(twin.path(), m_dir.path()),
-                            u"错误"_qs, MessageIcon::Error);
+            CheckOneMessage(strPrompt, u"错误"_qs, MessageIcon::Error);
     }
 
     void splitPieces()
@@ -163,63 +183,74 @@ private slots:
         QCOMPARE(Box("txtTemplateName")->text(), m_dir.filePath(u"sample.gif.tpl"_qs));
     }
 
+    // A text that does not convert starts no split; the box says whether it
+    // is no integer or an integer beyond the 32-bit range.
     void badUnitStartsNoSplit_data()
     {
         QTest::addColumn<QString>("strUnit");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("blank") << u" "_qs;
-        QTest::newRow("letters") << u"abc"_qs;
-        QTest::newRow("fraction") << u"12.5"_qs;
-        QTest::newRow("exponent") << u"1e3"_qs;
-        QTest::newRow("hexadecimal") << u"0x200"_qs;
-        QTest::newRow("grouped") << u"1,024"_qs;
-        QTest::newRow("full-width digits") << u"５１２"_qs;
-        QTest::newRow("above int32") << u"2147483648"_qs;
-        QTest::newRow("below int32") << u"-2147483649"_qs;
-        QTest::newRow("far above") << u"99999999999999999999"_qs;
+        QTest::addColumn<QString>("strPrompt");
+
+        const QString kNoInteger = u"分割单位必须是整数，以字节计。"_qs;
+        const QString kOutOfRange =
+            u"分割单位超出范围：必须在 -2147483648 到 2147483647 之间，请输入这个范围内的字节数。"_qs;
+        QTest::newRow("empty") << QString() << kNoInteger;
+        QTest::newRow("blank") << u" "_qs << kNoInteger;
+        QTest::newRow("letters") << u"abc"_qs << kNoInteger;
+        QTest::newRow("number and unit") << u"64k"_qs << kNoInteger;
+        QTest::newRow("fraction") << u"12.5"_qs << kNoInteger;
+        QTest::newRow("exponent") << u"1e3"_qs << kNoInteger;
+        QTest::newRow("hexadecimal") << u"0x200"_qs << kNoInteger;
+        QTest::newRow("grouped") << u"1,024"_qs << kNoInteger;
+        QTest::newRow("full-width digits") << u"５１２"_qs << kNoInteger;
+        QTest::newRow("sign alone") << u"-"_qs << kNoInteger;
+        QTest::newRow("blank inside") << u"5 12"_qs << kNoInteger;
+        QTest::newRow("above int32") << u"2147483648"_qs << kOutOfRange;
+        QTest::newRow("below int32") << u"-2147483649"_qs << kOutOfRange;
+        QTest::newRow("plus sign, above int32") << u"+2147483648"_qs << kOutOfRange;
+        QTest::newRow("blanks around, far above") << u" 99999999999999999999 "_qs << kOutOfRange;
     }
     void badUnitStartsNoSplit()
     {
         QFETCH(QString, strUnit);
+        QFETCH(QString, strPrompt);
         PrepareSplit(MakeFile(u"源.bin"_qs, 2000), strUnit);
         Click("cmdSplit");
 
-        QCOMPARE(m_dialogs.messages.size(), std::size_t{1});
-        QVERIFY(m_dialogs.messages[0].strPrompt.contains(u"分割单位"_qs));
-        QCOMPARE(m_dialogs.messages[0].strTitle, u"错误"_qs);
-        QCOMPARE(m_dialogs.messages[0].icon, MessageIcon::Error);
+        CheckOneMessage(strPrompt, u"错误"_qs, MessageIcon::Error);
         QCOMPARE(Entries(), QStringList({u"源.bin"_qs}));
         QCOMPARE(Box("txtFileLength")->text(), strUnit);
     }
 
     // The box's path goes to the engine as file-name bytes, and the engine's
-    // UTF-8 message comes back unchanged.
+    // message comes back unchanged: each row's text is the description of
+    // its fault for the path it names.
     void failedSplitShowsEngineText_data()
     {
-        QTest::addColumn<QString>("strFile");
-        QTest::addColumn<int>("iSize");  // -1: no such file
-        QTest::newRow("too small") << u"小.bin"_qs << 300;
-        QTest::newRow("missing, Chinese name") << u"没有 这个.bin"_qs << -1;
-        QTest::newRow("empty path") << QString() << -1;
+        QTest::addColumn<QString>("strFile");  // in the test folder; empty: the empty path
+        QTest::addColumn<int>("iSize");        // -1: no such file
+        QTest::addColumn<QString>("strPrompt");
+        QTest::newRow("too small") << u"小.bin"_qs << 300 << u"文件太小！"_qs;
+        QTest::newRow("missing, Chinese name")
+            << u"没有 这个.bin"_qs << -1
+            << FaultText(engine::Fault::FileNotFound, m_dir.filePath(u"没有 这个.bin"_qs));
+        QTest::newRow("folder missing")
+            << u"没有的文件夹/源.bin"_qs << -1
+            << FaultText(engine::Fault::FolderNotFound, m_dir.filePath(u"没有的文件夹/源.bin"_qs));
+        QTest::newRow("empty path") << QString() << -1 << FaultText(engine::Fault::InvalidName);
     }
     void failedSplitShowsEngineText()
     {
         QFETCH(QString, strFile);
         QFETCH(int, iSize);
-        QString strPath = strFile.isEmpty() ? QString() : m_dir.filePath(strFile);
+        QFETCH(QString, strPrompt);
+        const QString strPath = strFile.isEmpty() ? QString() : m_dir.filePath(strFile);
         if (iSize >= 0)
             MakeFile(strFile, iSize);
         const QStringList before = Entries();
 
-        std::string strExpected;
-        QVERIFY(!engine::SplitFile(QFile::encodeName(strPath).toStdString(), strExpected, 512));
-        QVERIFY(!strExpected.empty());
-
         PrepareSplit(strPath, u"512"_qs);
         Click("cmdSplit");
-        CheckOneMessage(QString::fromStdString(strExpected), u"错误"_qs, MessageIcon::Error);
-        if (iSize >= 0)
-            QCOMPARE(m_dialogs.messages[0].strPrompt, u"文件太小！"_qs);
+        CheckOneMessage(strPrompt, u"错误"_qs, MessageIcon::Error);
         QCOMPARE(Entries(), before);
         QCOMPARE(Box("txtFileName")->text(), strPath);
         QCOMPARE(Box("txtFileLength")->text(), u"512"_qs);

@@ -4,13 +4,50 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include "fake_dialogs.h"
 #include "frmsplit.h"
+
+namespace {
+
+// The option a group box paints itself with; Qt keeps its filling protected.
+struct GroupBoxOption : QGroupBox {
+    static QStyleOptionGroupBox Of(const QGroupBox& frame)
+    {
+        QStyleOptionGroupBox option;
+        (frame.*(&GroupBoxOption::initStyleOption))(&option);
+        return option;
+    }
+};
+
+// How many pixels of rect differ from the colour blank.
+int Ink(const QImage& image, const QRect& rect, QRgb blank)
+{
+    int iInk = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            iInk += image.pixel(x, y) != blank;
+    return iInk;
+}
+
+// A widget as it paints itself on its background, without its children.
+QImage Rendered(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+}  // namespace
 
 class WindowLayout : public QObject {
     Q_OBJECT
@@ -61,6 +98,29 @@ private slots:
             QVERIFY2(!child->testAttribute(Qt::WA_SetPalette), qPrintable(child->objectName()));
             QVERIFY2(child->isVisible() && child->isEnabled(), qPrintable(child->objectName()));
         }
+        // Enter and Escape belong to no button of the window.
+        for (QPushButton* button : m_window->findChildren<QPushButton*>()) {
+            QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
+            QVERIFY2(!button->autoDefault(), qPrintable(button->objectName()));
+        }
+    }
+
+    // The project's own icon, in the sizes title bars and task bars take,
+    // drawn as its SVG source says.
+    void icon()
+    {
+        const QIcon icon = m_window->windowIcon();
+        for (int iSize : {16, 32, 48, 64})
+            QVERIFY2(icon.availableSizes().contains(QSize(iSize, iSize)),
+                     qPrintable(QString::number(iSize)));
+        // At 64 pixels one pixel is one unit of the SVG's 64-unit view box.
+        const QImage image = icon.pixmap(64).toImage();
+        QCOMPARE(image.size(), QSize(64, 64));
+        QCOMPARE(image.pixel(17, 43), qRgb(0xfa, 0xfa, 0xf5));  // the file being cut
+        QCOMPARE(image.pixel(20, 30), qRgb(0xdc, 0x32, 0x32));  // the red cut line
+        QCOMPARE(image.pixel(40, 32), qRgb(0xf0, 0x96, 0x28));  // the arrow
+        QCOMPARE(image.pixel(56, 49), qRgb(0xf5, 0xd7, 0x46));  // the last piece
+        QCOMPARE(qAlpha(image.pixel(45, 5)), 0);                // nothing behind
     }
 
     void controls_data()
@@ -120,6 +180,56 @@ private slots:
             QCOMPARE(qobject_cast<QLineEdit*>(control)->text(), strCaption);
     }
 
+    // Each frame's caption lies on its top border, and no control of the
+    // frame touches the border line or the caption: by the style's own
+    // geometry, and in what the frame paints.
+    void frameBorders_data()
+    {
+        QTest::addColumn<QString>("strFrame");
+        QTest::newRow("fraSplit") << u"fraSplit"_qs;
+        QTest::newRow("fraAssemble") << u"fraAssemble"_qs;
+    }
+    void frameBorders()
+    {
+        QFETCH(QString, strFrame);
+        auto* frame = Find<QGroupBox>(strFrame);
+        const QStyleOptionGroupBox option = GroupBoxOption::Of(*frame);
+        const QStyle* style = frame->style();
+        const QRect border =
+            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, frame);
+        const QRect caption =
+            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+        const int iLine = 2 * option.lineWidth + option.midLineWidth;
+        const QRegion line =
+            QRegion(border).subtracted(border.adjusted(iLine, iLine, -iLine, -iLine));
+
+        QVERIFY(frame->rect().contains(border));
+        QVERIFY(caption.top() <= border.top() && caption.bottom() >= border.top() + iLine);
+        QVERIFY(caption.left() > border.left() + iLine);
+        QVERIFY(caption.width() >= option.fontMetrics.horizontalAdvance(frame->title()));
+        const QList<QWidget*> children = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(children.size(), 6);
+        for (QWidget* child : children) {
+            QVERIFY2(!line.intersects(child->geometry()), qPrintable(child->objectName()));
+            QVERIFY2(!caption.intersects(child->geometry()), qPrintable(child->objectName()));
+        }
+
+        const QImage image = Rendered(*frame);
+        const QRgb blank = frame->palette().color(QPalette::Window).rgb();
+        for (QWidget* child : children)
+            QVERIFY2(Ink(image, child->geometry(), blank) == 0, qPrintable(child->objectName()));
+        QVERIFY(Ink(image, caption, blank) > 0);
+        const QRect leftLine(border.left(), caption.bottom() + 1, iLine,
+                             border.bottom() - caption.bottom());
+        QCOMPARE(Ink(image, leftLine, blank), leftLine.width() * leftLine.height());
+        const QRect topLine(caption.right() + 1, border.top(), border.right() - caption.right(),
+                            iLine);
+        QCOMPARE(Ink(image, topLine, blank), topLine.width() * topLine.height());
+        // The line breaks for the caption instead of crossing it.
+        const QRect behindCaption(caption.left(), border.top(), caption.width(), iLine);
+        QVERIFY(Ink(image, behindCaption, blank) < behindCaption.width() * behindCaption.height());
+    }
+
     void boxes_data()
     {
         QTest::addColumn<QString>("strName");
@@ -140,6 +250,15 @@ private slots:
         QCOMPARE(box->accessibleName(), strAccessibleName);
         QCOMPARE(box->isReadOnly(), bReadOnly);
         QCOMPARE(box->echoMode(), QLineEdit::Normal);
+
+        // A read-only box is filled with the window's colour, a box that
+        // takes typing with the colour for entry fields.
+        box->clear();
+        const QImage image = Rendered(*box);
+        const QPalette::ColorRole fill = bReadOnly ? QPalette::Window : QPalette::Base;
+        QCOMPARE(image.pixel(box->rect().center()), box->palette().color(fill).rgb());
+        QVERIFY(box->palette().color(QPalette::Window) != box->palette().color(QPalette::Base));
+        box->setText(u"/data/文件.bin"_qs);
 
         // Read-only or not, the text can be selected and copied.
         box->setFocus();
@@ -187,22 +306,70 @@ private slots:
                                        u"cmdSelect"_qs, u"txtFileLength"_qs}));
     }
 
-    void enterAndEscapeDoNothing_data()
+    // Enter and the keypad's Enter click the focused button, as Space does;
+    // elsewhere, and for Escape, nothing happens.
+    void keysOnFocus_data()
     {
         QTest::addColumn<QString>("strFocus");
-        QTest::newRow("piece size box") << u"txtFileLength"_qs;
-        QTest::newRow("split button") << u"cmdSplit"_qs;
-        QTest::newRow("assemble button") << u"cmdAssemble"_qs;
+        QTest::addColumn<int>("iKey");
+        QTest::addColumn<int>("iModifiers");
+        QTest::addColumn<bool>("bHeld");     // the key repeats before it is let go
+        QTest::addColumn<QString>("strRan"); // the handlers that ran, in order
+
+        const int kNone = Qt::NoModifier, kKeypad = Qt::KeypadModifier;
+        for (const char* pszButton : {"cmdOpen", "cmdSplit", "cmdSelect", "cmdAssemble"}) {
+            const QString strButton = QString::fromLatin1(pszButton);
+            QTest::addRow("Enter on %s", pszButton) << strButton << int(Qt::Key_Return) << kNone
+                                                    << false << strButton;
+            QTest::addRow("keypad Enter on %s", pszButton)
+                << strButton << int(Qt::Key_Enter) << kKeypad << false << strButton;
+        }
+        QTest::newRow("Enter held on cmdSplit clicks once")
+            << u"cmdSplit"_qs << int(Qt::Key_Return) << kNone << true << u"cmdSplit"_qs;
+        QTest::newRow("Space on cmdAssemble")
+            << u"cmdAssemble"_qs << int(Qt::Key_Space) << kNone << false << u"cmdAssemble"_qs;
+        QTest::newRow("Escape on cmdSplit")
+            << u"cmdSplit"_qs << int(Qt::Key_Escape) << kNone << false << QString();
+        QTest::newRow("Enter in txtFileLength")
+            << u"txtFileLength"_qs << int(Qt::Key_Return) << kNone << false << QString();
+        QTest::newRow("keypad Enter in txtOutputFile")
+            << u"txtOutputFile"_qs << int(Qt::Key_Enter) << kKeypad << false << QString();
+        QTest::newRow("Enter in read-only txtFileName")
+            << u"txtFileName"_qs << int(Qt::Key_Return) << kNone << false << QString();
+        QTest::newRow("Escape in txtFileLength")
+            << u"txtFileLength"_qs << int(Qt::Key_Escape) << kNone << false << QString();
     }
-    void enterAndEscapeDoNothing()
+    void keysOnFocus()
     {
         QFETCH(QString, strFocus);
-        Find(strFocus)->setFocus();
-        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-            QTest::keyClick(QApplication::focusWidget(), key);
+        QFETCH(int, iKey);
+        QFETCH(int, iModifiers);
+        QFETCH(bool, bHeld);
+        QFETCH(QString, strRan);
+
+        // A unit that is no number lets the split answer without the engine.
+        Find<QLineEdit>(u"txtFileLength"_qs)->setText(u"x"_qs);
+        QWidget* focus = Find(strFocus);
+        focus->setFocus();
+        QCOMPARE(QApplication::focusWidget(), focus);
+        const auto key = Qt::Key(iKey);
+        const auto modifiers = Qt::KeyboardModifiers(iModifiers);
+        for (int i = 0; i < (bHeld ? 3 : 1); ++i) {
+            QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), i > 0);
+            QApplication::sendEvent(focus, &press);
+        }
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(focus, &release);
+
+        QStringList ran;
+        for (const QString& strFilters : m_dialogs.filterLists)
+            ran << (strFilters == u"所有文件(*.*)|*.*"_qs ? u"cmdOpen"_qs : u"cmdSelect"_qs);
+        for (const FakeDialogs::Message& message : m_dialogs.messages)
+            ran << (message.strPrompt == u"组合错误"_qs                    ? u"cmdAssemble"_qs
+                    : message.strPrompt == u"分割单位必须是整数，以字节计。"_qs ? u"cmdSplit"_qs
+                                                                           : message.strPrompt);
+        QCOMPARE(ran.join(u','), strRan);
         QVERIFY(m_window->isVisible());
-        QVERIFY(m_dialogs.messages.empty());
-        QVERIFY(m_dialogs.filterLists.isEmpty());
     }
 
     void accessKeyOClicksOpen()
