@@ -14,6 +14,7 @@
 #include "guard.h"
 #include "naming.h"
 #include "piece_record.h"
+#include "read_ahead.h"
 #include "system_error.h"
 #include "template_record.h"
 
@@ -52,25 +53,29 @@ Status NotTheSource(const std::string& name, const struct stat& source) {
     return Status();
 }
 
-// One piece record: header, size bytes from the source's position, lSize.
+// One piece record: header, the next size bytes of the source, lSize.
 Status WritePiece(const std::string& name, const File& source, const struct stat& sourceStat, std::int32_t size,
-                  Copier& copier) {
+                  ReadAhead& ahead, Copier& copier) {
     File piece;
     struct stat st {};
     if (Status s = OpenRecordForWriting(name, piece, st); !s.ok()) return s;
     if (SameFile(st, sourceStat)) return Status(Fault::SameAsSource, name);
     const auto count = static_cast<std::uint32_t>(size);
     PieceFrame frame = MakePieceFrame(count, size);
-    iovec header{frame.header, sizeof frame.header};
     iovec trailer{frame.trailer, sizeof frame.trailer};
+    const std::uint8_t* data = nullptr;
     if (count <= Copier::kBufferSize) {
-        // A small piece is read whole and written with one call.
-        if (Status s = source.ReadExactly(copier.buffer(), count, Fault::ReadError); !s.ok()) return s;
-        iovec parts[] = {header, {copier.buffer(), count}, trailer};
+        // A small piece comes from the read-ahead and goes out with one call.
+        if (Status s = ahead.Next(count, data); !s.ok()) return s;
+        iovec parts[] = {{frame.header, sizeof frame.header}, {const_cast<std::uint8_t*>(data), count}, trailer};
         if (Status s = piece.WriteAll(parts, 3); !s.ok()) return s;
     } else {
-        if (Status s = piece.WriteAll(&header, 1); !s.ok()) return s;
-        if (Status s = copier.Copy(source, piece, count, Fault::ReadError); !s.ok()) return s;
+        // A large one: what was read ahead, then the rest copied in the kernel.
+        const std::size_t early = ahead.TakeRest(count, data);
+        iovec parts[] = {{frame.header, sizeof frame.header}, {const_cast<std::uint8_t*>(data), early}};
+        if (Status s = piece.WriteAll(parts, 2); !s.ok()) return s;
+        if (Status s = copier.Copy(source, piece, count - early, Fault::ReadError); !s.ok()) return s;
+        ahead.ReadElsewhere(count - early);
         if (Status s = piece.WriteAll(&trailer, 1); !s.ok()) return s;
     }
     return FinishRecord(piece, st, sizeof frame.header + std::uint64_t{count} + sizeof frame.trailer);
@@ -110,10 +115,11 @@ Status Split(const std::string& source, std::int32_t unit) {
     // From here on pieces change: an older template must not describe them.
     if (Files().Unlink(templateName.c_str()) != 0 && errno != ENOENT) return SystemError(errno, templateName, true);
 
+    ReadAhead ahead(in, copier.buffer(), Copier::kBufferSize, static_cast<std::uint64_t>(length));
     const std::int32_t last = length - (count - 1) * unit;
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t size = k + 1 < count ? unit : last;
-        if (Status s = WritePiece(PieceFileName(source, k), in, sourceStat, size, copier); !s.ok()) return s;
+        if (Status s = WritePiece(PieceFileName(source, k), in, sourceStat, size, ahead, copier); !s.ok()) return s;
     }
     (void)in.Close();
 

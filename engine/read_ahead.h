@@ -1,0 +1,38 @@
+// Reading a file ahead in runs of a buffer's size, so that many small pieces
+// cost one read between them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "errors.h"
+#include "file.h"
+
+namespace engine {
+
+class ReadAhead {
+public:
+    // Reads at most length bytes of file, from its position, into buffer.
+    ReadAhead(const File& file, std::uint8_t* buffer, std::size_t capacity, std::uint64_t length)
+        : file_(file), buffer_(buffer), capacity_(capacity), unread_(length) {}
+
+    // The next count bytes (at most the capacity), valid until the next call.
+    // The file ending first is a read error.
+    [[nodiscard]] Status Next(std::size_t count, const std::uint8_t*& data);
+
+    // Hands out what was read ahead, at most count bytes, and empties the
+    // buffer; the file's position is then where the caller's reading goes on.
+    std::size_t TakeRest(std::size_t count, const std::uint8_t*& data);
+
+    // The caller read count bytes from the file itself.
+    void ReadElsewhere(std::uint64_t count) { unread_ -= count; }
+
+private:
+    const File& file_;
+    std::uint8_t* buffer_;
+    std::size_t capacity_;
+    std::uint64_t unread_;  // of length, not yet read from the file
+    std::size_t begin_ = 0, end_ = 0;
+};
+
+}  // namespace engine
