@@ -24,7 +24,7 @@ cmake --build build
 case "$mode" in
   start) exec ./build/ui/splitmerge ;;
   test)
-    ctest --test-dir build --output-on-failure
+    ctest --test-dir build --output-on-failure -j "$(nproc)"
     # Builds and checks beyond the plain test suite (sanitizers, fuzzing, packaging);
     # through sh, so a lost execute bit cannot skip them.
     exec sh scripts/extra-checks.sh ;;

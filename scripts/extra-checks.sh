@@ -31,9 +31,9 @@ if [ "${SKIP_ASAN:-0}" != 1 ]; then
     ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
     LSAN_OPTIONS=suppressions="$PWD/build-asan/lsan.supp":print_suppressions=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir build-asan --output-on-failure
-    # What the failure-point walks and the full disk covered, as the tests printed it.
-    grep -h '^\[ \(walk\|disk\) ' build-asan/Testing/Temporary/LastTest.log || true
+        ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    # What the failure-point walks, the kills and the full disk covered, as the tests printed it.
+    grep -h '^\[ \(walk\|kill\|disk\) ' build-asan/Testing/Temporary/LastTest.log || true
 fi
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then

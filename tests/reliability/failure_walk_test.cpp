@@ -117,14 +117,17 @@ struct Tally {
     int points = 0, failed = 0, tolerated = 0;
 };
 
-// Walks every injection through run(); check() judges each run. Prints one line per walk.
+// Walks every injection (or those of the calls only() picks) through run();
+// check() judges each run. Prints one line per walk.
 void Walk(const std::string& title, const std::function<void(TempDir&)>& setup,
           const std::function<bool(TempDir&, std::string&)>& run,
           const std::function<void(TempDir&, const Snapshot&, const FaultyAccess&, const Injection&, bool,
-                                   const std::string&)>& check) {
+                                   const std::string&)>& check,
+          const std::function<bool(Op)>& only = {}) {
     Tally total;
     std::string line;
     for (const Injection& inj : kInjections) {
+        if (only && !only(inj.op)) continue;
         Tally t;
         for (int n = 1; n < 100000; ++n) {
             TempDir dir;
@@ -284,7 +287,7 @@ struct AssembleSetup {
     const char* name;
     const char* output;  // relative to the test folder
     std::function<void(TempDir&)> prepare;
-    bool large = false;  // the set of kLargeSource
+    bool large = false;  // the set of kLargeSource, walked through the calls that move its data
 };
 
 void PrintTo(const AssembleSetup& c, std::ostream* os) { *os << c.name; }
@@ -327,7 +330,12 @@ TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
         old.erase(where);
         EXPECT_EQ(Differences(old, rest), "") << "something besides the output changed";
     };
-    Walk(std::string("assembly, ") + param.name, setup, run, check);
+    // The large set differs only in how much data moves; its other calls are the small one's.
+    const auto dataCalls = [](Op op) {
+        return op == Op::Writev || op == Op::CopyFileRange || op == Op::SyncFileRange || op == Op::Fsync;
+    };
+    Walk(std::string("assembly, ") + param.name, setup, run, check,
+         param.large ? std::function<bool(Op)>(dataCalls) : std::function<bool(Op)>());
 }
 
 INSTANTIATE_TEST_SUITE_P(
