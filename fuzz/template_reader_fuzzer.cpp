@@ -38,10 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tpl.lFirstIndex != static_cast<std::int32_t>(Le(tail + 2, 4)))
         fuzz::Broken("a number was read from the wrong place");
 
-    // What was read can be written back, to the same bytes, and reads the same.
+    // What was read can be written back, to the same bytes, and reads the
+    // same. The one exception: "€" is always written as Windows' 0x80, though
+    // GB18030's A2 E3 reads as it too.
     if (!engine::WriteTemplateFile("again.tpl", tpl, error)) fuzz::Broken("an accepted record cannot be written back");
     std::string written;
-    if (!fuzz::ReadWhole("again.tpl", written) || written != file.substr(0, 12 + pathBytes))
+    if (!fuzz::ReadWhole("again.tpl", written)) fuzz::Broken("the written record is gone");
+    if (written != file.substr(0, 12 + pathBytes) && tpl.strFileName.find("€") == std::string::npos)
         fuzz::Broken("writing back gave other bytes");
     engine::SplitTemplate again;
     if (!engine::ReadTemplateFile("again.tpl", again, error) || again.strFileName != tpl.strFileName ||
