@@ -13,6 +13,7 @@
 # neither always runs first or always follows the same neighbour.
 set -euo pipefail
 export LC_ALL=C
+started=$SECONDS
 
 usage() {
     cat <<'EOF'
@@ -39,7 +40,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 bin="$root/build/bench/splitmerge_bench"
 bin_given=0
-started=$SECONDS
 build_dir=""
 baseline_ref=""
 baseline_bin=""
@@ -163,8 +163,8 @@ fi
 
 if [[ -n $baseline_ref ]]; then
     # An archive holds only what the revision tracks: no build folders, no
-    # local changes. The default work folder lies in the checkout, so the
-    # build goes to the system's temporary folder instead.
+    # local changes. The work folder may lie in the checkout (./bench-data),
+    # so the build goes to the system's temporary folder instead.
     scratch=$(mktemp -d -t splitmerge-baseline.XXXXXX)
     echo "building the baseline $baseline_ref (${baseline_rev:0:12}) in $scratch" >&2
     mkdir "$scratch/src"
