@@ -107,7 +107,8 @@ if [[ ! -d $work_parent ]]; then
     mkdir -p "$work_parent"
     made_parent=1
 fi
-work=$(mktemp -d "$(cd "$work_parent" && pwd)/splitmerge-bench.XXXXXX")
+work_parent=$(cd "$work_parent" && pwd)  # the clean-up runs from /
+work=$(mktemp -d "$work_parent/splitmerge-bench.XXXXXX")
 scratch=""
 cleanup() {
     cd /
