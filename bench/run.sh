@@ -13,6 +13,7 @@
 # neither always runs first or always follows the same neighbour.
 set -euo pipefail
 export LC_ALL=C
+started=$SECONDS
 
 usage() {
     cat <<'EOF'
@@ -29,6 +30,9 @@ usage: bench/run.sh [options]
   --cases LIST         which cases to run, of a,b,c (default a,b,c)
   --seed N             seed of the order within rounds (default: random, printed)
   --jobs N             parallel jobs for the builds (default: number of cores)
+  --raw FILE           also write every timed command to FILE, a line each:
+                       case, operation, round, place in the round's order,
+                       side, microseconds, peak KiB (tab-separated)
 EOF
 }
 
@@ -36,7 +40,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/.." && pwd)
 bin="$root/build/bench/splitmerge_bench"
 bin_given=0
-started=$SECONDS
 build_dir=""
 baseline_ref=""
 baseline_bin=""
@@ -46,6 +49,7 @@ size_mib=""
 cases="a,b,c"
 seed=$((SRANDOM % 1000000))
 jobs=$(nproc)
+raw=""
 
 while (($#)); do
     (($# >= 2)) || [[ $1 == -h || $1 == --help ]] || { usage >&2; exit 2; }
@@ -60,12 +64,14 @@ while (($#)); do
         --cases) cases=$2; shift 2 ;;
         --seed) seed=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
+        --raw) raw=$2; shift 2 ;;
         -h|--help) usage; exit 0 ;;
         *) usage >&2; exit 2 ;;
     esac
 done
 
 die() { echo "run.sh: $*" >&2; exit 1; }
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 positive() { [[ $2 =~ ^[1-9][0-9]*$ ]] || die "$1 wants a positive number"; }
 positive --rounds "$rounds"
 positive --jobs "$jobs"
@@ -74,18 +80,21 @@ positive --jobs "$jobs"
 [[ $cases =~ ^[abc](,[abc])*$ ]] || die "--cases wants a list of a, b and c"
 [[ -z $baseline_ref || -z $baseline_bin ]] || die "give --baseline or --baseline-bin, not both"
 [[ -z $build_dir || $bin_given == 0 ]] || die "give --build or --bin, not both"
+if [[ -n $raw ]]; then
+    : >"$raw" || die "cannot write $raw"
+    raw=$(absolute "$raw")
+fi
 
 [[ -x /usr/bin/time ]] || die "/usr/bin/time is missing (Debian package: time)"
-for tool in split cat cmp sync df awk sort paste cmake; do
+for tool in split cat cmp sync df awk sort paste; do
     command -v "$tool" >/dev/null || die "$tool is missing"
 done
+[[ -z $build_dir && -z $baseline_ref ]] || command -v cmake >/dev/null || die "cmake is missing"
 if [[ -n $baseline_ref ]]; then
     command -v git >/dev/null || die "git is missing"
     baseline_rev=$(git -C "$root" rev-parse --verify --quiet "$baseline_ref^{commit}") ||
         die "--baseline: $baseline_ref is not a revision of $root"
 fi
-
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 
 # The sides that are timed: "new", then "base" when there is a baseline, and
 # the coreutils peer.
@@ -98,7 +107,8 @@ if [[ ! -d $work_parent ]]; then
     mkdir -p "$work_parent"
     made_parent=1
 fi
-work=$(mktemp -d "$(cd "$work_parent" && pwd)/splitmerge-bench.XXXXXX")
+work_parent=$(cd "$work_parent" && pwd)  # the clean-up runs from /
+work=$(mktemp -d "$work_parent/splitmerge-bench.XXXXXX")
 scratch=""
 cleanup() {
     cd /
@@ -134,7 +144,7 @@ build_program() {
     if ! { cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" &&
            cmake --build "$dir" --target splitmerge_bench --parallel "$jobs"; } >"$log" 2>&1; then
         tail -n 30 "$log" >&2
-        die "building the benchmark program of $src in $dir failed (end of $log above)"
+        die "building the benchmark program of $src in $dir failed (the end of its log above)"
     fi
 }
 
@@ -154,8 +164,8 @@ fi
 
 if [[ -n $baseline_ref ]]; then
     # An archive holds only what the revision tracks: no build folders, no
-    # local changes. The default work folder lies in the checkout, so the
-    # build goes to the system's temporary folder instead.
+    # local changes. The work folder may lie in the checkout (./bench-data),
+    # so the build goes to the system's temporary folder instead.
     scratch=$(mktemp -d -t splitmerge-baseline.XXXXXX)
     echo "building the baseline $baseline_ref (${baseline_rev:0:12}) in $scratch" >&2
     mkdir "$scratch/src"
@@ -207,6 +217,20 @@ record() { # row side µs KiB
     kib["$1|$2"]+="$4 "
 }
 
+# note OPERATION SIDE PLACE [ROW...]: one timed command is done. It goes to
+# the raw file, and in the counted rounds into each ROW (by default the row
+# named OPERATION); the two cat variants count as their row's peer.
+note() {
+    local op=$1 side=$2 place=$3 row
+    shift 3
+    [[ -z $raw ]] || printf '%s\t%s\t%d\t%d\t%s\t%d\t%d\n' \
+        "$name" "$op" "$round" "$place" "$side" "$elapsed" "$peak" >>"$raw"
+    ((round)) || return 0
+    (($#)) || set -- "$op"
+    [[ $side == cat || $side == catsync ]] && side=peer
+    for row; do record "$name|$row" "$side" "$elapsed" "$peak"; done
+}
+
 # ---- one case -------------------------------------------------------------
 
 # split_side SIDE FOLDER: splits FOLDER/data, timed.
@@ -256,7 +280,7 @@ run_case() {
     mkdir -p "$dir" "$out"
     head -c "$2" /dev/urandom >"$dir/source"
     cat "$dir/source" >/dev/null  # into the page cache
-    local side round s op
+    local side round s op place
     for op in "split, empty folder" "split, over existing" "assemble vs cat+sync" "assemble vs cat"; do
         rows+=("$name|$op")
     done
@@ -275,9 +299,10 @@ run_case() {
             ln "$dir/source" "$dir/$side-empty/data"
         done
         shuffle "${ours[@]}" peer
+        place=0
         for side in "${order[@]}"; do
             split_side "$side" "$dir/$side-empty"
-            ((round)) && record "$name|split, empty folder" "$side" "$elapsed" "$peak"
+            note "split, empty folder" "$side" $((++place))
         done
         # The sets over existing ones are checked by every assembly below;
         # these, once a case.
@@ -288,24 +313,23 @@ run_case() {
 
         # Over the set the previous round left (the warm-up makes the first).
         shuffle "${ours[@]}" peer
+        place=0
         for side in "${order[@]}"; do
             split_side "$side" "$dir/$side-set"
-            ((round)) && record "$name|split, over existing" "$side" "$elapsed" "$peak"
+            note "split, over existing" "$side" $((++place))
         done
 
         # Assembly: each of ours once, paired with both peers of the round.
         # Each output starts absent.
         shuffle "${ours[@]}" catsync cat
+        place=0
         for side in "${order[@]}"; do
             assemble_side "$side"
-            if ((round)); then
-                case $side in
-                    catsync) record "$name|assemble vs cat+sync" peer "$elapsed" "$peak" ;;
-                    cat) record "$name|assemble vs cat" peer "$elapsed" "$peak" ;;
-                    *) record "$name|assemble vs cat+sync" "$side" "$elapsed" "$peak"
-                       record "$name|assemble vs cat" "$side" "$elapsed" "$peak" ;;
-                esac
-            fi
+            case $side in
+                catsync) note assemble "$side" $((++place)) "assemble vs cat+sync" ;;
+                cat) note assemble "$side" $((++place)) "assemble vs cat" ;;
+                *) note assemble "$side" $((++place)) "assemble vs cat+sync" "assemble vs cat" ;;
+            esac
         done
         for s in "${ours[@]}" catsync cat; do
             cmp -s "$dir/source" "$out/$s" || die "$name: $s's assembled output differs from the source"
@@ -345,6 +369,9 @@ echo "  in a shuffled order (seed $seed; --seed $seed repeats it); data in the p
 echo "  cache (nothing dropped); sync before each timed command, not timed."
 echo
 
+if [[ -n $raw ]]; then
+    printf 'case\toperation\tround\tplace\tside\tmicroseconds\tpeak_kib\n' >"$raw"
+fi
 RANDOM=$seed
 cases_started=$SECONDS
 large=$((size_mib * 1024 * 1024))
