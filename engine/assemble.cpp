@@ -131,6 +131,7 @@ Status MakePlan(const std::string& templatePath, const std::string& outPath, Pla
 // Writes every piece's data, in order, from out's current position.
 Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
     WriteBehind behind;
+    std::uint64_t written = 0;  // the output's offset
     std::size_t keptAt = 0, seenAt = 0;
     std::size_t runStart = 0, runLength = 0;  // kept data not yet written
     const auto flushRun = [&]() -> Status {
@@ -138,6 +139,7 @@ Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
         iovec run{const_cast<std::uint8_t*>(plan.kept.data()) + runStart, runLength};
         if (Status s = out.WriteAll(&run, 1); !s.ok()) return s;
         behind.Wrote(out, runLength);
+        written += runLength;
         runLength = 0;
         return Status();
     };
@@ -160,7 +162,9 @@ Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
         if (Status s = file.ReadExactly(header, sizeof header, Fault::Changed); !s.ok()) return s;
         if (!ParsePieceHeader(header, static_cast<std::uint64_t>(st.st_size), count) || count != piece.count)
             return Status(Fault::Changed, name);
-        if (Status s = copier.Copy(file, out, count, Fault::Changed, &behind); !s.ok()) return s;
+        if (Status s = copier.Copy(file, layout::kPieceHeader, out, written, count, Fault::Changed, &behind); !s.ok())
+            return s;
+        written += count;
     }
     return flushRun();
 }

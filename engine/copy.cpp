@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <new>
+#include <cstring>
 
 #include "file_access.h"
 
@@ -13,15 +13,15 @@ namespace {
 
 // Write-back starts for every run of this many new bytes.
 constexpr std::uint64_t kWriteBehindStep = std::uint64_t{8} << 20;
-// Bytes per kernel copy call: small enough to start write-back in between.
-constexpr std::size_t kKernelCopyStep = std::size_t{8} << 20;
 
-// Errors that say only that this pair of files cannot be copied in the kernel.
-bool KernelCopyRefused(int error) {
-    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
-}
+constexpr std::size_t kShiftSlice = 2048;
 
 }  // namespace
+
+void ShiftedCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+    for (std::size_t done = 0; done < count; done += kShiftSlice)
+        std::memcpy(to + done, from + done, std::min(kShiftSlice, count - done));
+}
 
 void WriteBehind::Wrote(const File& out, std::uint64_t count) {
     written_ += count;
@@ -32,53 +32,35 @@ void WriteBehind::Wrote(const File& out, std::uint64_t count) {
 }
 
 Status Copier::Init() {
-    if (buffer_) return Status();
-    buffer_.reset(new (std::nothrow) std::uint8_t[kBufferSize]);
-    if (!buffer_) return Status(Fault::OutOfMemory);
+    if (memory_) return Status();
+    // Each buffer has a page to spare for its shift.
+    memory_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPage, 2 * (kBufferSize + kPage))));
+    if (!memory_) return Status(Fault::OutOfMemory);
     return Status();
 }
 
-Status Copier::CopyThroughBuffer(const File& from, const File& to, std::size_t count, Fault whenShort,
-                                 std::size_t& moved) {
-    const std::size_t want = std::min(count, kBufferSize);
-    ssize_t n;
-    do n = Files().Read(from.fd(), buffer_.get(), want);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) return from.Failed(errno);
-    if (n == 0) return Status(whenShort, from.path());
-    iovec run{buffer_.get(), static_cast<std::size_t>(n)};
-    if (Status s = to.WriteAll(&run, 1); !s.ok()) return s;
-    moved = static_cast<std::size_t>(n);
-    return Status();
-}
-
-Status Copier::Copy(const File& from, const File& to, std::uint64_t count, Fault whenShort, WriteBehind* behind) {
+Status Copier::Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt, std::uint64_t count,
+                    Fault whenShort, WriteBehind* behind) {
     if (Status s = Init(); !s.ok()) return s;
     while (count > 0) {
-        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(count, kKernelCopyStep));
-        std::size_t moved = 0;
-        if (kernelCopy_) {
-            const ssize_t n = Files().CopyFileRange(from.fd(), to.fd(), step);
-            if (n > 0) {
-                moved = static_cast<std::size_t>(n);
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else if (n < 0 && !KernelCopyRefused(errno)) {
-                // Which side failed is not said; a full disk or a quota is the writer's.
-                const int error = errno;
-                const bool writerFault = error == ENOSPC || error == EDQUOT || error == EFBIG;
-                return writerFault ? to.Failed(error) : from.Failed(error);
-            } else {
-                // Refused, or no bytes (some file systems copy nothing): the
-                // buffer decides whether the source really ended.
-                if (n < 0) kernelCopy_ = false;
-                if (Status s = CopyThroughBuffer(from, to, step, whenShort, moved); !s.ok()) return s;
-            }
-        } else if (Status s = CopyThroughBuffer(from, to, step, whenShort, moved); !s.ok()) {
-            return s;
+        std::uint8_t* in = readArea() + fromAt % kPage;
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, kBufferSize - fromAt % kPage));
+        const ssize_t n = Files().Read(from.fd(), in, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return from.Failed(errno);
+        if (n == 0) return Status(whenShort, from.path());
+        const auto got = static_cast<std::size_t>(n);
+        std::uint8_t* out = in;
+        if (fromAt % kPage != toAt % kPage) {
+            out = writeArea() + toAt % kPage;
+            ShiftedCopy(out, in, got);
         }
-        count -= moved;
-        if (behind) behind->Wrote(to, moved);
+        iovec run{out, got};
+        if (Status s = to.WriteAll(&run, 1); !s.ok()) return s;
+        if (behind) behind->Wrote(to, got);
+        fromAt += got;
+        toAt += got;
+        count -= got;
     }
     return Status();
 }

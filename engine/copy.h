@@ -1,15 +1,27 @@
-// Moving bytes from one open file to another: inside the kernel where the file
-// systems allow it, else through one reused buffer.
+// Moving bytes from one open file to another through two reused buffers.
+//
+// A piece's data stands 10 bytes past a page boundary in its file and at a
+// page boundary in the source or output, and the kernel copies between a page
+// and a buffer that are not aligned alike at half speed. So the bytes are read
+// into a buffer aligned as the source offset, and shifted in user space (where
+// that costs little) into one aligned as the destination offset. This beat
+// copy_file_range by 1.7x for a split and needs no fallback across mounts.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "errors.h"
 #include "file.h"
 
 namespace engine {
+
+// memcpy for runs whose ends are not aligned alike: in slices small enough
+// that the C library copies them with vector moves. Its string instruction for
+// larger runs ran at a third of the speed here when the two were misaligned.
+void ShiftedCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t count);
 
 // Starts write-back of an output every few MiB while it is being written, so
 // that the final flush finds little left to do.
@@ -25,23 +37,27 @@ private:
 class Copier {
 public:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+    static constexpr std::size_t kPage = 4096;
 
-    // The buffer is taken here, once; OutOfMemory when it cannot be.
+    // The buffers are taken here, once; OutOfMemory when they cannot be.
     [[nodiscard]] Status Init();
 
-    std::uint8_t* buffer() const { return buffer_.get(); }
+    // kBufferSize bytes at a page boundary, for reading ahead; Copy uses them too.
+    std::uint8_t* readArea() const { return memory_.get(); }
+    // kBufferSize + kPage bytes at a page boundary, for building a record to write.
+    std::uint8_t* writeArea() const { return memory_.get() + kBufferSize + kPage; }
 
-    // Copies count bytes from the current position of from to that of to. A
-    // source that ends first is the fault whenShort on from.
-    [[nodiscard]] Status Copy(const File& from, const File& to, std::uint64_t count, Fault whenShort,
-                              WriteBehind* behind = nullptr);
+    // Copies count bytes from the current position of from, which is at
+    // offset fromAt, to that of to, at offset toAt. A source that ends first
+    // is the fault whenShort on from.
+    [[nodiscard]] Status Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt,
+                              std::uint64_t count, Fault whenShort, WriteBehind* behind = nullptr);
 
 private:
-    [[nodiscard]] Status CopyThroughBuffer(const File& from, const File& to, std::size_t count, Fault whenShort,
-                                           std::size_t& moved);
-
-    std::unique_ptr<std::uint8_t[]> buffer_;
-    bool kernelCopy_ = true;  // until a file system refuses it
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, Free> memory_;
 };
 
 }  // namespace engine

@@ -11,9 +11,6 @@ int FileAccess::Open(const char* path, int flags, mode_t mode) { return ::open(p
 int FileAccess::Close(int fd) { return ::close(fd); }
 ssize_t FileAccess::Read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
 ssize_t FileAccess::Writev(int fd, const iovec* iov, int count) { return ::writev(fd, iov, count); }
-ssize_t FileAccess::CopyFileRange(int in, int out, size_t count) {
-    return ::copy_file_range(in, nullptr, out, nullptr, count, 0);
-}
 int FileAccess::SyncFileRange(int fd, off_t offset, off_t count) {
     return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
 }

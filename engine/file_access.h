@@ -16,8 +16,6 @@ public:
     virtual int Close(int fd);
     virtual ssize_t Read(int fd, void* buf, size_t count);
     virtual ssize_t Writev(int fd, const iovec* iov, int count);
-    // copy_file_range from the current position of in to that of out.
-    virtual ssize_t CopyFileRange(int in, int out, size_t count);
     virtual int SyncFileRange(int fd, off_t offset, off_t count);  // starts write-back only
     virtual int Fsync(int fd);
     virtual int Ftruncate(int fd, off_t length);

@@ -7,13 +7,22 @@
 #include "file_access.h"
 
 namespace engine {
+namespace {
+
+constexpr std::size_t kPage = 4096;
+
+}  // namespace
 
 Status ReadAhead::Next(std::size_t count, const std::uint8_t*& data) {
     if (end_ - begin_ < count) {
-        std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-        while (end_ < count) {
+        // What is left moves to where the buffer is aligned as the file, so
+        // that the kernel copies into it at full speed.
+        const std::size_t left = end_ - begin_;
+        const std::size_t start = static_cast<std::size_t>(at_ % kPage);
+        std::memmove(buffer_ + start, buffer_ + begin_, left);
+        begin_ = start;
+        end_ = start + left;
+        while (end_ - begin_ < count) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - end_, unread_));
             if (want == 0) return Status(Fault::ReadError, file_.path());
             const ssize_t n = Files().Read(file_.fd(), buffer_ + end_, want);
@@ -26,12 +35,14 @@ Status ReadAhead::Next(std::size_t count, const std::uint8_t*& data) {
     }
     data = buffer_ + begin_;
     begin_ += count;
+    at_ += count;
     return Status();
 }
 
 std::size_t ReadAhead::TakeRest(std::size_t count, const std::uint8_t*& data) {
     const std::size_t n = std::min(count, end_ - begin_);
     data = buffer_ + begin_;
+    at_ += n;
     // Nothing of the buffer is needed after this; a copy may use it.
     begin_ = end_ = 0;
     return n;

@@ -12,11 +12,12 @@ namespace engine {
 
 class ReadAhead {
 public:
-    // Reads at most length bytes of file, from its position, into buffer.
+    // Reads at most length bytes of file, from its first byte, into buffer,
+    // which is page-aligned and a page larger than the most Next is asked for.
     ReadAhead(const File& file, std::uint8_t* buffer, std::size_t capacity, std::uint64_t length)
         : file_(file), buffer_(buffer), capacity_(capacity), unread_(length) {}
 
-    // The next count bytes (at most the capacity), valid until the next call.
+    // The next count bytes (at most the capacity less a page), valid until the next call.
     // The file ending first is a read error.
     [[nodiscard]] Status Next(std::size_t count, const std::uint8_t*& data);
 
@@ -25,13 +26,17 @@ public:
     std::size_t TakeRest(std::size_t count, const std::uint8_t*& data);
 
     // The caller read count bytes from the file itself.
-    void ReadElsewhere(std::uint64_t count) { unread_ -= count; }
+    void ReadElsewhere(std::uint64_t count) {
+        unread_ -= count;
+        at_ += count;
+    }
 
 private:
     const File& file_;
     std::uint8_t* buffer_;
     std::size_t capacity_;
     std::uint64_t unread_;  // of length, not yet read from the file
+    std::uint64_t at_ = 0;  // the file offset of buffer_[begin_]
     std::size_t begin_ = 0, end_ = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "copy.h"
@@ -53,29 +54,39 @@ Status NotTheSource(const std::string& name, const struct stat& source) {
     return Status();
 }
 
-// One piece record: header, the next size bytes of the source, lSize.
-Status WritePiece(const std::string& name, const File& source, const struct stat& sourceStat, std::int32_t size,
-                  ReadAhead& ahead, Copier& copier) {
+// One piece record: header, size bytes of the source from offset at, lSize.
+Status WritePiece(const std::string& name, const File& source, const struct stat& sourceStat, std::uint64_t at,
+                  std::int32_t size, ReadAhead& ahead, Copier& copier) {
     File piece;
     struct stat st {};
     if (Status s = OpenRecordForWriting(name, piece, st); !s.ok()) return s;
     if (SameFile(st, sourceStat)) return Status(Fault::SameAsSource, name);
     const auto count = static_cast<std::uint32_t>(size);
-    PieceFrame frame = MakePieceFrame(count, size);
-    iovec trailer{frame.trailer, sizeof frame.trailer};
-    const std::uint8_t* data = nullptr;
+    const PieceFrame frame = MakePieceFrame(count, size);
+    // The record is built where its bytes are aligned as they will be in the file.
+    std::uint8_t* record = copier.writeArea();
+    std::memcpy(record, frame.header, sizeof frame.header);
+    std::uint8_t* data = record + sizeof frame.header;
+    const std::uint8_t* read = nullptr;
     if (count <= Copier::kBufferSize) {
         // A small piece comes from the read-ahead and goes out with one call.
-        if (Status s = ahead.Next(count, data); !s.ok()) return s;
-        iovec parts[] = {{frame.header, sizeof frame.header}, {const_cast<std::uint8_t*>(data), count}, trailer};
-        if (Status s = piece.WriteAll(parts, 3); !s.ok()) return s;
+        if (Status s = ahead.Next(count, read); !s.ok()) return s;
+        ShiftedCopy(data, read, count);
+        std::memcpy(data + count, frame.trailer, sizeof frame.trailer);
+        iovec whole{record, sizeof frame.header + count + sizeof frame.trailer};
+        if (Status s = piece.WriteAll(&whole, 1); !s.ok()) return s;
     } else {
-        // A large one: what was read ahead, then the rest copied in the kernel.
-        const std::size_t early = ahead.TakeRest(count, data);
-        iovec parts[] = {{frame.header, sizeof frame.header}, {const_cast<std::uint8_t*>(data), early}};
-        if (Status s = piece.WriteAll(parts, 2); !s.ok()) return s;
-        if (Status s = copier.Copy(source, piece, count - early, Fault::ReadError); !s.ok()) return s;
+        // A large one: what was read ahead, then the rest through the copier.
+        const std::size_t early = ahead.TakeRest(count, read);
+        ShiftedCopy(data, read, early);
+        iovec head{record, sizeof frame.header + early};
+        if (Status s = piece.WriteAll(&head, 1); !s.ok()) return s;
+        if (Status s = copier.Copy(source, at + early, piece, sizeof frame.header + early, count - early,
+                                   Fault::ReadError);
+            !s.ok())
+            return s;
         ahead.ReadElsewhere(count - early);
+        iovec trailer{const_cast<std::uint8_t*>(frame.trailer), sizeof frame.trailer};
         if (Status s = piece.WriteAll(&trailer, 1); !s.ok()) return s;
     }
     return FinishRecord(piece, st, sizeof frame.header + std::uint64_t{count} + sizeof frame.trailer);
@@ -101,10 +112,9 @@ Status Split(const std::string& source, std::int32_t unit) {
     Copier copier;
     if (Status s = copier.Init(); !s.ok()) return s;
 
+    // Each piece is compared with the source when it is opened; the template
+    // before the older one is removed.
     const std::string templateName = TemplateFileName(source);
-    for (std::int32_t k = 0; k < count; ++k) {
-        if (Status s = NotTheSource(PieceFileName(source, k), sourceStat); !s.ok()) return s;
-    }
     if (Status s = NotTheSource(templateName, sourceStat); !s.ok()) return s;
     // A template the user may not write is refused as writing it would be,
     // before any piece changes; the folder alone would let it be removed.
@@ -115,11 +125,13 @@ Status Split(const std::string& source, std::int32_t unit) {
     // From here on pieces change: an older template must not describe them.
     if (Files().Unlink(templateName.c_str()) != 0 && errno != ENOENT) return SystemError(errno, templateName, true);
 
-    ReadAhead ahead(in, copier.buffer(), Copier::kBufferSize, static_cast<std::uint64_t>(length));
+    ReadAhead ahead(in, copier.readArea(), Copier::kBufferSize + Copier::kPage, static_cast<std::uint64_t>(length));
     const std::int32_t last = length - (count - 1) * unit;
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t size = k + 1 < count ? unit : last;
-        if (Status s = WritePiece(PieceFileName(source, k), in, sourceStat, size, ahead, copier); !s.ok()) return s;
+        const std::uint64_t at = std::uint64_t{static_cast<std::uint32_t>(k)} * static_cast<std::uint32_t>(unit);
+        if (Status s = WritePiece(PieceFileName(source, k), in, sourceStat, at, size, ahead, copier); !s.ok())
+            return s;
     }
     (void)in.Close();
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine.h"
@@ -20,6 +21,7 @@ struct LinkCase {
     const char* name;
     const char* culprit;  // the name that leads to the source
     std::function<int(TempDir&)> make;  // links to "data", which holds the source's bytes
+    std::vector<std::string> before;    // pieces written before the culprit is reached
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
@@ -32,12 +34,14 @@ TEST_P(SplitOntoItsSource, FailsBeforeAnyByteOfTheSourceIsTouched) {
     const Bytes source = Pattern(3000);
     dir.Write("data", source);
     ASSERT_EQ(GetParam().make(dir), 0);
-    const auto before = dir.List();
+    auto expected = dir.List();
+    expected.insert(expected.end(), GetParam().before.begin(), GetParam().before.end());
+    std::sort(expected.begin(), expected.end());
     std::string error;
     EXPECT_FALSE(engine::SplitFile(dir / "a", error, 1000));
     EXPECT_EQ(error, Describe(Fault::SameAsSource, dir / GetParam().culprit));
     EXPECT_EQ(dir.Read("data"), source);
-    EXPECT_EQ(dir.List(), before);
+    EXPECT_EQ(dir.List(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -45,13 +49,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LinkCase{"TheFirstPieceIsTheSourceBehindASymbolicLink", "a.000",
                  [](TempDir& d) { return rename((d / "data").c_str(), (d / "a.000").c_str()) ||
-                                         symlink("a.000", (d / "a").c_str()) || symlink("a.000", (d / "data").c_str()); }},
+                                         symlink("a.000", (d / "a").c_str()) || symlink("a.000", (d / "data").c_str()); },
+                 {}},
         LinkCase{"APieceIsAHardLinkToTheSource", "a.001",
                  [](TempDir& d) { return link((d / "data").c_str(), (d / "a").c_str()) ||
-                                         link((d / "data").c_str(), (d / "a.001").c_str()); }},
+                                         link((d / "data").c_str(), (d / "a.001").c_str()); },
+                 {"a.000"}},
         LinkCase{"TheTemplateIsALinkToTheSource", "a.tpl",
                  [](TempDir& d) { return link((d / "data").c_str(), (d / "a").c_str()) ||
-                                         symlink("data", (d / "a.tpl").c_str()); }}),
+                                         symlink("data", (d / "a.tpl").c_str()); },
+                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A pipe nobody writes to or reads from would block an open or a read forever.

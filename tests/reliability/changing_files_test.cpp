@@ -23,13 +23,14 @@ using reliability::Take;
 using testing_support::Pattern;
 using testing_support::TempDir;
 
-constexpr std::int32_t kUnit = 1 << 21;  // pieces copied in the kernel, opened again for the assembly
+constexpr std::int32_t kUnit = 1 << 21;  // pieces copied a MiB at a time, opened again for the assembly
 
 TEST(ChangingSource, ASourceThatShrinksDuringTheSplitIsAReadFailure) {
     TempDir dir;
     dir.Write("src", Pattern(3 * std::size_t{kUnit}));
     FaultyAccess fa(Op::Count, 0, 0);
-    fa.Before(Op::CopyFileRange, 2, [&] { (void)!truncate((dir / "src").c_str(), kUnit + 100); });
+    // Just before the second MiB of the first piece is read.
+    fa.Before(Op::Read, 2, [&] { (void)!truncate((dir / "src").c_str(), kUnit + 100); });
     std::string error;
     bool ok = true;
     {
@@ -79,11 +80,12 @@ TEST_P(PieceChangesAfterItsCheck, FailsAndLeavesTheOutputAsItWas) {
     EXPECT_EQ(Differences(expected, after), "");
 }
 
-// Copying piece 0 is the first kernel copy; piece 1 is opened again after it.
+// Reads: the template 1, the pieces' headers 2-4; then piece 0 is opened
+// again (its header 5, its data 6-8) and piece 1 (its header 9, its data 10-).
 INSTANTIATE_TEST_SUITE_P(
     Changes, PieceChangesAfterItsCheck,
     ::testing::Values(
-        Change{"RewrittenInPlaceWithTheSameSize", Op::CopyFileRange, 1,
+        Change{"RewrittenInPlaceWithTheSameSize", Op::Read, 6,
                [](TempDir& d) {
                    const int fd = open((d / "src.001").c_str(), O_WRONLY);
                    const char x = 'x';
@@ -92,12 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                    futimens(fd, later);
                    close(fd);
                }},
-        Change{"ReplacedByAnotherFile", Op::CopyFileRange, 1,
+        Change{"ReplacedByAnotherFile", Op::Read, 6,
                [](TempDir& d) {
                    d.Write("other", d.Read("src.001"));
                    (void)!rename((d / "other").c_str(), (d / "src.001").c_str());
                }},
-        Change{"CutShortWhileItIsCopied", Op::CopyFileRange, 2,
+        Change{"CutShortWhileItIsCopied", Op::Read, 10,
                [](TempDir& d) { (void)!truncate((d / "src.001").c_str(), 1000); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

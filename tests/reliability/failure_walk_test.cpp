@@ -53,10 +53,6 @@ const Injection kInjections[] = {
     {Op::Writev, ENOSPC},
     {Op::Writev, ENOSPC, Mode::ShortWrite},
     {Op::Writev, EINTR, Mode::Error, true},
-    {Op::CopyFileRange, EIO},
-    {Op::CopyFileRange, ENOSPC},
-    {Op::CopyFileRange, EXDEV, Mode::Error, true},  // another mount: copied through the buffer
-    {Op::CopyFileRange, EINTR, Mode::Error, true},
     {Op::SyncFileRange, EIO},  // advice only; the flush still decides
     {Op::Close, EIO},
     {Op::Fsync, EIO},
@@ -80,9 +76,7 @@ std::string Label(const Injection& inj) {
     switch (inj.error) {
         case EINTR: s += "(EINTR)"; break;
         case EOPNOTSUPP: s += "(EOPNOTSUPP)"; break;
-        case EXDEV: s += "(EXDEV)"; break;
         case EEXIST: s += "(EEXIST)"; break;
-        case ENOSPC: s += inj.op == Op::CopyFileRange ? "(ENOSPC)" : ""; break;
         default: break;
     }
     return s;
@@ -103,7 +97,6 @@ Fault Expected(const Injection& inj, bool writing) {
 bool LosesDataIfIgnored(const FaultyAccess& fa, Op op) {
     switch (op) {
         case Op::Writev:
-        case Op::CopyFileRange:
         case Op::Ftruncate:
         case Op::LinkOpenFile:
         case Op::Rename: return true;
@@ -172,9 +165,9 @@ void Walk(const std::string& title, const std::function<void(TempDir&)>& setup,
 }
 
 // ---------------------------------------------------------------------------
-// The split: three pieces over a MiB, copied in the kernel, and a small one
-// read whole; assembled, the large ones are opened again and copied and the
-// small one is kept from the check.
+// The split: three pieces over a MiB, copied through the buffers, and a small
+// one read ahead; assembled, the large ones are opened again and copied and
+// the small one is kept from the check.
 
 constexpr std::int32_t kUnit = (1 << 20) + 1;
 const Bytes kSource = Pattern(3 * std::size_t{kUnit} + 3000, 7);
@@ -332,7 +325,7 @@ TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
     };
     // The large set differs only in how much data moves; its other calls are the small one's.
     const auto dataCalls = [](Op op) {
-        return op == Op::Writev || op == Op::CopyFileRange || op == Op::SyncFileRange || op == Op::Fsync;
+        return op == Op::Writev || op == Op::SyncFileRange || op == Op::Fsync;
     };
     Walk(std::string("assembly, ") + param.name, setup, run, check,
          param.large ? std::function<bool(Op)>(dataCalls) : std::function<bool(Op)>());

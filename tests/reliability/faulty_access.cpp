@@ -12,7 +12,7 @@
 namespace reliability {
 
 const char* Name(Op op) {
-    static const char* const names[] = {"open",   "close",  "read",     "writev", "copy_file_range", "sync_file_range",
+    static const char* const names[] = {"open",   "close",  "read",     "writev", "sync_file_range",
                                         "fsync",  "ftruncate", "fcntl", "fstat",  "stat",            "lstat",
                                         "readlink", "fchmod", "fchown", "access", "linkat",          "rename",
                                         "unlink"};
@@ -204,14 +204,6 @@ int FaultyAccess::Rename(const char* from, const char* to) {
         return -1;
     }
     return FileAccess::Rename(from, to);
-}
-
-ssize_t FaultyAccess::CopyFileRange(int in, int out, size_t count) {
-    // A copy's error names no side; the engine blames the writer for what only
-    // a writer can cause, the reader for the rest.
-    const bool writer = error_ == ENOSPC || error_ == EDQUOT || error_ == EFBIG;
-    if (Hit(Op::CopyFileRange, writer ? Of(out).path : Of(in).path, writer)) return Refuse();
-    return FileAccess::CopyFileRange(in, out, count);
 }
 
 int FaultyAccess::SyncFileRange(int fd, off_t offset, off_t count) {

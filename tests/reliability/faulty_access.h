@@ -15,7 +15,7 @@
 namespace reliability {
 
 enum class Op {
-    Open, Close, Read, Writev, CopyFileRange, SyncFileRange, Fsync, Ftruncate, Fcntl, Fstat, Stat, Lstat,
+    Open, Close, Read, Writev, SyncFileRange, Fsync, Ftruncate, Fcntl, Fstat, Stat, Lstat,
     Readlink, Fchmod, Fchown, AccessToWrite, LinkOpenFile, Rename, Unlink, Count
 };
 
@@ -37,7 +37,6 @@ public:
     int Close(int fd) override;
     ssize_t Read(int fd, void* buf, size_t count) override;
     ssize_t Writev(int fd, const iovec* iov, int count) override;
-    ssize_t CopyFileRange(int in, int out, size_t count) override;
     int SyncFileRange(int fd, off_t offset, off_t count) override;
     int Fsync(int fd) override;
     int Ftruncate(int fd, off_t length) override;
