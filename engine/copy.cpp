@@ -33,8 +33,8 @@ void WriteBehind::Wrote(const File& out, std::uint64_t count) {
 
 Status Copier::Init() {
     if (memory_) return Status();
-    // Each buffer has a page to spare for its shift.
-    memory_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPage, 2 * (kBufferSize + kPage))));
+    // Each buffer has a page to spare for its shift; the second one more for a record's frame.
+    memory_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPage, 2 * kBufferSize + 3 * kPage)));
     if (!memory_) return Status(Fault::OutOfMemory);
     return Status();
 }

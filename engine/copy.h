@@ -44,7 +44,8 @@ public:
 
     // kBufferSize bytes at a page boundary, for reading ahead; Copy uses them too.
     std::uint8_t* readArea() const { return memory_.get(); }
-    // kBufferSize + kPage bytes at a page boundary, for building a record to write.
+    // kBufferSize + 2 * kPage bytes at a page boundary, for building a record
+    // of up to a whole read-ahead and its frame.
     std::uint8_t* writeArea() const { return memory_.get() + kBufferSize + kPage; }
 
     // Copies count bytes from the current position of from, which is at

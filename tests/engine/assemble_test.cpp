@@ -217,9 +217,13 @@ TEST_F(Assembly, WritesIntoADeviceInsteadOfReplacingIt) {
 
 TEST(RoundTrip, EverySizeAroundThePieceBoundariesComesBack) {
     TempDir dir;
-    for (const std::int32_t unit : {1, 2, 3, 7, 64, 4096, 70000}) {
+    // Units around the MiB of the engine's buffers, below and above it, read
+    // ahead with leftovers or copied, come few to a file.
+    constexpr std::int32_t kMiB = 1 << 20;
+    for (const std::int32_t unit : {1, 2, 3, 7, 64, 4096, 70000, kMiB - 3, kMiB, kMiB + 1}) {
         for (const std::size_t extra : {2u, 3u, 5u}) {
             for (const std::size_t pieces : {1u, 2u, 3u, 10u}) {
+                if (unit >= kMiB - 3 && pieces == 10u) continue;
                 const std::size_t length = static_cast<std::size_t>(unit) * pieces + extra - 1;
                 if (length > 32767u * static_cast<std::size_t>(unit) || length < static_cast<std::size_t>(unit) + 2)
                     continue;
