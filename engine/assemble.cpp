@@ -61,17 +61,11 @@ struct Plan {
     bool outputIsInput = false;  // the output is the template or one of the pieces
 };
 
-// Opens a piece for reading; only a regular file will do.
-Status OpenPiece(const std::string& name, File& file, struct stat& st) {
-    if (Status s = File::Open(name, O_RDONLY, 0, file); !s.ok()) return s;
-    return file.StatRegular(st);
-}
-
 // Checks one piece's record against its file; keeps a small piece's data.
 Status CheckPiece(const std::string& name, Plan& plan, const struct stat* output) {
     File file;
     struct stat st {};
-    if (Status s = OpenPiece(name, file, st); !s.ok()) return s;
+    if (Status s = File::OpenRegular(name, O_RDONLY, 0, file, st); !s.ok()) return s;
     if (output && SameFile(st, *output)) plan.outputIsInput = true;
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size < layout::kPieceHeader + layout::kPieceTrailer) return Status(Fault::BadRecord, name);
@@ -155,7 +149,7 @@ Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
         const std::string name = PieceFileName(plan.base, plan.firstIndex + static_cast<std::int32_t>(i));
         File file;
         struct stat st {};
-        if (Status s = OpenPiece(name, file, st); !s.ok()) return s;
+        if (Status s = File::OpenRegular(name, O_RDONLY, 0, file, st); !s.ok()) return s;
         std::uint8_t header[layout::kPieceHeader];
         std::uint32_t count = 0;
         if (!Unchanged(plan.seen[seenAt++], st)) return Status(Fault::Changed, name);

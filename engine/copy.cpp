@@ -3,7 +3,6 @@
 #include <sys/uio.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "file_access.h"
@@ -45,11 +44,9 @@ Status Copier::Copy(const File& from, std::uint64_t fromAt, const File& to, std:
     while (count > 0) {
         std::uint8_t* in = readArea() + fromAt % kPage;
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, kBufferSize - fromAt % kPage));
-        const ssize_t n = Files().Read(from.fd(), in, want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return from.Failed(errno);
-        if (n == 0) return Status(whenShort, from.path());
-        const auto got = static_cast<std::size_t>(n);
+        std::size_t got = 0;
+        if (Status s = from.ReadSome(in, want, got); !s.ok()) return s;
+        if (got == 0) return Status(whenShort, from.path());
         std::uint8_t* out = in;
         if (fromAt % kPage != toAt % kPage) {
             out = writeArea() + toAt % kPage;

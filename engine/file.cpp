@@ -48,6 +48,11 @@ Status File::Open(const std::string& path, int flags, mode_t mode, File& file) {
     }
 }
 
+Status File::OpenRegular(const std::string& path, int flags, mode_t mode, File& file, struct stat& st) {
+    if (Status s = Open(path, flags, mode, file); !s.ok()) return s;
+    return file.StatRegular(st);
+}
+
 Status File::Failed(int error) const { return SystemError(error ? error : EIO, path_, writing_); }
 
 Status File::Stat(struct stat& st) const {
@@ -62,17 +67,25 @@ Status File::StatRegular(struct stat& st) const {
     return Status();
 }
 
+Status File::ReadSome(void* buf, std::size_t count, std::size_t& got) const {
+    for (;;) {
+        const ssize_t n = Files().Read(fd_, buf, std::min(count, kMaxPerCall));
+        if (n >= 0) {
+            got = static_cast<std::size_t>(n);
+            return Status();
+        }
+        if (errno != EINTR) return Failed(errno);
+    }
+}
+
 Status File::ReadExactly(void* buf, std::size_t count, Fault whenShort) const {
     auto* p = static_cast<unsigned char*>(buf);
     while (count > 0) {
-        const ssize_t n = Files().Read(fd_, p, std::min(count, kMaxPerCall));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Failed(errno);
-        }
-        if (n == 0) return Status(whenShort, path_);
-        p += n;
-        count -= static_cast<std::size_t>(n);
+        std::size_t got = 0;
+        if (Status s = ReadSome(p, count, got); !s.ok()) return s;
+        if (got == 0) return Status(whenShort, path_);
+        p += got;
+        count -= got;
     }
     return Status();
 }

@@ -25,15 +25,19 @@ public:
     // Opens path through the file-access seam. Never blocks on a pipe (the
     // file is opened non-blocking) and is never inherited by a child.
     [[nodiscard]] static Status Open(const std::string& path, int flags, mode_t mode, File& file);
+    // Open, and NotARegularFile (or IsFolder) unless it is a regular file;
+    // st is its state as opened.
+    [[nodiscard]] static Status OpenRegular(const std::string& path, int flags, mode_t mode, File& file,
+                                            struct stat& st);
 
-    bool is_open() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
-    bool writing() const { return writing_; }
 
     [[nodiscard]] Status Stat(struct stat& st) const;
     // Stat, and NotARegularFile (or IsFolder) unless it is a regular file.
     [[nodiscard]] Status StatRegular(struct stat& st) const;
+    // Up to count bytes, retrying EINTR; got is 0 at the end of the file.
+    [[nodiscard]] Status ReadSome(void* buf, std::size_t count, std::size_t& got) const;
     // Exactly count bytes; a file that ends first is the fault whenShort.
     [[nodiscard]] Status ReadExactly(void* buf, std::size_t count, Fault whenShort) const;
     // Every byte of the vector; the array is scratch space and left modified.

@@ -74,9 +74,8 @@ Status WriteInto(const std::string& path, const std::function<Status(const File&
 
 Status WriteInPlace(const std::string& path, std::uint64_t length, const std::function<Status(const File&)>& write) {
     File file;
-    if (Status s = File::Open(path, O_WRONLY, 0, file); !s.ok()) return s;
     struct stat st {};
-    if (Status s = file.StatRegular(st); !s.ok()) return s;
+    if (Status s = File::OpenRegular(path, O_WRONLY, 0, file, st); !s.ok()) return s;
     if (Status s = write(file); !s.ok()) return s;
     if (Status s = file.Truncate(static_cast<off_t>(length)); !s.ok()) return s;
     if (Status s = file.Flush(); !s.ok()) return s;

@@ -61,8 +61,7 @@ bool ParsePieceHeader(const std::uint8_t* header, std::uint64_t fileSize, std::u
 }
 
 Status OpenRecordForWriting(const std::string& path, File& file, struct stat& st) {
-    if (Status s = File::Open(path, O_WRONLY | O_CREAT, 0666, file); !s.ok()) return s;
-    return file.StatRegular(st);
+    return File::OpenRegular(path, O_WRONLY | O_CREAT, 0666, file, st);
 }
 
 Status FinishRecord(File& file, const struct stat& before, std::uint64_t length) {
@@ -96,9 +95,8 @@ bool ReadPieceFile(const std::string& strFileName, ByteArena& arena, FilePiece& 
                    std::string& strErrMsg) noexcept {
     return Report(Guard([&] {
                       File file;
-                      if (Status s = File::Open(strFileName, O_RDONLY, 0, file); !s.ok()) return s;
                       struct stat st {};
-                      if (Status s = file.StatRegular(st); !s.ok()) return s;
+                      if (Status s = File::OpenRegular(strFileName, O_RDONLY, 0, file, st); !s.ok()) return s;
                       return ReadRecord(file, static_cast<std::uint64_t>(st.st_size), arena, piece);
                   }),
                   strErrMsg);

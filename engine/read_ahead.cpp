@@ -1,10 +1,8 @@
 #include "read_ahead.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
-#include "file_access.h"
 
 namespace engine {
 namespace {
@@ -25,12 +23,11 @@ Status ReadAhead::Next(std::size_t count, const std::uint8_t*& data) {
         while (end_ - begin_ < count) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_ - end_, unread_));
             if (want == 0) return Status(Fault::ReadError, file_.path());
-            const ssize_t n = Files().Read(file_.fd(), buffer_ + end_, want);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return file_.Failed(errno);
-            if (n == 0) return Status(Fault::ReadError, file_.path());  // the source shrank
-            end_ += static_cast<std::size_t>(n);
-            unread_ -= static_cast<std::uint64_t>(n);
+            std::size_t got = 0;
+            if (Status s = file_.ReadSome(buffer_ + end_, want, got); !s.ok()) return s;
+            if (got == 0) return Status(Fault::ReadError, file_.path());  // the source shrank
+            end_ += got;
+            unread_ -= got;
         }
     }
     data = buffer_ + begin_;

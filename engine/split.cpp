@@ -104,9 +104,8 @@ Status Split(const std::string& source, std::int32_t unit) {
     if (Status s = EncodeTemplate(tpl, record); !s.ok()) return s;
 
     File in;
-    if (Status s = File::Open(source, O_RDONLY, 0, in); !s.ok()) return s;
     struct stat sourceStat {};
-    if (Status s = in.StatRegular(sourceStat); !s.ok()) return s;
+    if (Status s = File::OpenRegular(source, O_RDONLY, 0, in, sourceStat); !s.ok()) return s;
     std::int32_t count = 0;
     if (Status s = CountPieces(length, unit, count); !s.ok()) return s;
     Copier copier;

@@ -41,9 +41,8 @@ Status WriteTemplate(const std::string& path, const SplitTemplate& tpl) {
 
 Status ReadTemplate(const std::string& path, SplitTemplate& tpl) {
     File file;
-    if (Status s = File::Open(path, O_RDONLY, 0, file); !s.ok()) return s;
     struct stat st {};
-    if (Status s = file.StatRegular(st); !s.ok()) return s;
+    if (Status s = File::OpenRegular(path, O_RDONLY, 0, file, st); !s.ok()) return s;
     const Status damaged(Fault::BadRecord, path);
     constexpr std::size_t kLongest = layout::kTemplateHead + layout::kMaxPathBytes + layout::kTemplateTail;
     const auto size = static_cast<std::uint64_t>(st.st_size);

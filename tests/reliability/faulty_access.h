@@ -57,7 +57,6 @@ public:
     void Before(Op op, int nth, std::function<void()> action);
 
     bool injected() const { return injected_; }
-    int totalCalls() const { return total_; }
     const std::vector<Op>& sequence() const { return sequence_; }  // every call, in order
     int calls(Op op) const { return calls_[static_cast<int>(op)]; }
     // The file the failed call was about, and whether it was open for writing

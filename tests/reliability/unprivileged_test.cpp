@@ -44,15 +44,20 @@ void SplitFirst(TempDir& dir, const std::string& name) {
 
 void PrintTo(const DeniedCase& c, std::ostream* os) { *os << c.name; }
 
+// The probe, copied into bin where any user may run it.
+std::string ProbeIn(const TempDir& bin) {
+    const std::string probe = bin / "engine_probe";
+    std::filesystem::copy_file(ENGINE_PROBE, probe);
+    chmod(probe.c_str(), 0755);
+    return probe;
+}
+
 class AccessDenied : public ::testing::TestWithParam<DeniedCase> {
 protected:
     void SetUp() override {
         if (GetParam().onlyRoot && geteuid() != 0) GTEST_SKIP() << "only root can make " << GetParam().onlyRoot;
         if (const std::string why = testing_support::WhyNoOrdinaryUser(); !why.empty()) GTEST_SKIP() << why;
-        // The probe is copied where any user may run it.
-        probe_ = bin_ / "engine_probe";
-        std::filesystem::copy_file(ENGINE_PROBE, probe_);
-        chmod(probe_.c_str(), 0755);
+        probe_ = ProbeIn(bin_);
     }
     TempDir bin_;
     std::string probe_;
@@ -205,9 +210,7 @@ TEST(Ownership, AMemberOfTheGroupKeepsTheOutputsGroup) {
     if (const std::string why = testing_support::WhyNoOrdinaryUser(); !why.empty()) GTEST_SKIP() << why;
     constexpr gid_t kGroup = 4242;  // any group the case's user is made a member of
     TempDir bin, dir;
-    const std::string probe = bin / "engine_probe";
-    std::filesystem::copy_file(ENGINE_PROBE, probe);
-    chmod(probe.c_str(), 0755);
+    const std::string probe = ProbeIn(bin);
     SplitFirst(dir, "src");
     dir.Write("out", Pattern(7, 6));
     ASSERT_EQ(chown((dir / "out").c_str(), 0, kGroup), 0);

@@ -1,5 +1,5 @@
 // Names that lead back to the source, pipes where files are expected, and
-// paths whose folder part is a file.
+// a file named where a folder should be.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A pipe nobody writes to or reads from would block an open or a read forever.
-TEST(SpecialFiles, APipeIsRefusedWithoutWaiting) {
+TEST(NonRegularFiles, APipeIsRefusedWithoutWaiting) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
     std::string error;
@@ -88,7 +88,7 @@ TEST(SpecialFiles, APipeIsRefusedWithoutWaiting) {
     EXPECT_FALSE(dir.Exists("out"));
 }
 
-TEST(SpecialFiles, AFileUsedAsAFolderIsNotAFolder) {
+TEST(NonRegularFiles, AFileUsedAsAFolderIsNotAFolder) {
     TempDir dir;
     dir.Write("f", Pattern(30));
     std::string error;
