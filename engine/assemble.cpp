@@ -18,7 +18,7 @@
 #include "guard.h"
 #include "layout.h"
 #include "naming.h"
-#include "output_file.h"
+#include "new_file.h"
 #include "piece_record.h"
 #include "template_record.h"
 #include "windows_paths.h"
@@ -152,12 +152,16 @@ Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
         if (Status s = File::OpenRegular(name, O_RDONLY, 0, file, st); !s.ok()) return s;
         std::uint8_t header[layout::kPieceHeader];
         std::uint32_t count = 0;
-        if (!Unchanged(plan.seen[seenAt++], st)) return Status(Fault::Changed, name);
+        const Seen& seen = plan.seen[seenAt++];
+        if (!Unchanged(seen, st)) return Status(Fault::Changed, name);
         if (Status s = file.ReadExactly(header, sizeof header, Fault::Changed); !s.ok()) return s;
         if (!ParsePieceHeader(header, static_cast<std::uint64_t>(st.st_size), count) || count != piece.count)
             return Status(Fault::Changed, name);
         if (Status s = copier.Copy(file, layout::kPieceHeader, out, written, count, Fault::Changed, &behind); !s.ok())
             return s;
+        // A write into the piece during the copy shows in its times.
+        if (Status s = file.Stat(st); !s.ok()) return s;
+        if (!Unchanged(seen, st)) return Status(Fault::Changed, name);
         written += count;
     }
     return flushRun();
@@ -168,8 +172,10 @@ Status Assemble(const std::string& templatePath, const std::string& outPath) {
     if (Status s = MakePlan(templatePath, outPath, plan); !s.ok()) return s;
     Copier copier;
     if (Status s = copier.Init(); !s.ok()) return s;
-    return ReplaceOutput(outPath, plan.outputIsInput, plan.length,
-                         [&](const File& out) { return CopyPieces(plan, out, copier); });
+    HowToWrite how;
+    how.intoDevices = true;
+    how.mayWriteInPlace = !plan.outputIsInput;
+    return WriteNewFile(outPath, how, plan.length, [&](const File& out) { return CopyPieces(plan, out, copier); });
 }
 
 }  // namespace

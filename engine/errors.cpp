@@ -7,12 +7,14 @@ namespace {
 
 const char* Text(Fault kind) {
     switch (kind) {
+        case Fault::None: return "";
         case Fault::TooSmall: return "文件太小！";
         case Fault::FileNotFound: return "文件未找到";
         case Fault::FolderNotFound: return "文件夹不存在";
         case Fault::NotAFolder: return "路径中的某一部分是文件，不是文件夹";
         case Fault::InvalidName: return "文件名无效";
         case Fault::AccessDenied: return "拒绝访问";
+        case Fault::ReadOnly: return "磁盘是只读的（可能有写保护），不能写入";
         case Fault::IsFolder: return "这是一个文件夹，不是文件";
         case Fault::NotARegularFile: return "这不是普通文件（可能是管道或设备）";
         case Fault::SameAsSource: return "写入这个文件会覆盖要分割的文件本身，分割已停止";

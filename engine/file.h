@@ -32,6 +32,8 @@ public:
 
     int fd() const { return fd_; }
     const std::string& path() const { return path_; }
+    // Failures name this instead: a temporary file's are told as the target's.
+    void ReportAs(std::string name) { path_ = std::move(name); }
 
     [[nodiscard]] Status Stat(struct stat& st) const;
     // Stat, and NotARegularFile (or IsFolder) unless it is a regular file.

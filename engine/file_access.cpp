@@ -15,9 +15,11 @@ int FileAccess::SyncFileRange(int fd, off_t offset, off_t count) {
     return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
 }
 int FileAccess::Fsync(int fd) { return ::fsync(fd); }
+int FileAccess::Syncfs(int fd) { return ::syncfs(fd); }
 int FileAccess::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int FileAccess::Fcntl(int fd, int cmd, int arg) { return ::fcntl(fd, cmd, arg); }
 int FileAccess::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int FileAccess::Fstatfs(int fd, struct statfs* st) { return ::fstatfs(fd, st); }
 int FileAccess::Stat(const char* path, struct stat* st) { return ::stat(path, st); }
 int FileAccess::Lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
 ssize_t FileAccess::Readlink(const char* path, char* buf, size_t size) { return ::readlink(path, buf, size); }

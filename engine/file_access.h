@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 
@@ -18,9 +19,11 @@ public:
     virtual ssize_t Writev(int fd, const iovec* iov, int count);
     virtual int SyncFileRange(int fd, off_t offset, off_t count);  // starts write-back only
     virtual int Fsync(int fd);
+    virtual int Syncfs(int fd);  // flushes the whole file system fd is on
     virtual int Ftruncate(int fd, off_t length);
     virtual int Fcntl(int fd, int cmd, int arg);
     virtual int Fstat(int fd, struct stat* st);
+    virtual int Fstatfs(int fd, struct statfs* st);
     virtual int Stat(const char* path, struct stat* st);
     virtual int Lstat(const char* path, struct stat* st);
     virtual ssize_t Readlink(const char* path, char* buf, size_t size);

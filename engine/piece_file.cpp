@@ -6,6 +6,7 @@
 #include "file.h"
 #include "guard.h"
 #include "layout.h"
+#include "new_file.h"
 #include "piece_record.h"
 #include "records.h"
 
@@ -60,33 +61,23 @@ bool ParsePieceHeader(const std::uint8_t* header, std::uint64_t fileSize, std::u
     return layout::kPieceHeader + std::uint64_t{count} + layout::kPieceTrailer <= fileSize;
 }
 
-Status OpenRecordForWriting(const std::string& path, File& file, struct stat& st) {
-    return File::OpenRegular(path, O_WRONLY | O_CREAT, 0666, file, st);
-}
-
-Status FinishRecord(File& file, const struct stat& before, std::uint64_t length) {
-    if (static_cast<std::uint64_t>(before.st_size) > length) {
-        if (Status s = file.Truncate(static_cast<off_t>(length)); !s.ok()) return s;
-    }
-    return file.Close();
-}
-
 bool WritePieceFile(const std::string& strFileName, const FilePiece& piece, std::string& strErrMsg) noexcept {
     return Report(Guard([&] {
                       if (piece.bytData.size() > std::numeric_limits<std::uint32_t>::max())
                           return Status(Fault::FileTooLarge, strFileName);
                       const auto count = static_cast<std::uint32_t>(piece.bytData.size());
                       PieceFrame frame = MakePieceFrame(count, piece.lSize);
-                      File file;
-                      struct stat st {};
-                      if (Status s = OpenRecordForWriting(strFileName, file, st); !s.ok()) return s;
-                      iovec parts[] = {
-                          {frame.header, sizeof frame.header},
-                          {const_cast<std::uint8_t*>(piece.bytData.data()), count},
-                          {frame.trailer, sizeof frame.trailer},
-                      };
-                      if (Status s = file.WriteAll(parts, 3); !s.ok()) return s;
-                      return FinishRecord(file, st, sizeof frame.header + std::uint64_t{count} + sizeof frame.trailer);
+                      HowToWrite how;
+                      how.naming = Naming::AtOnce;
+                      return WriteNewFile(strFileName, how, sizeof frame.header + std::uint64_t{count} + sizeof frame.trailer,
+                                          [&](const File& file) {
+                                              iovec parts[] = {
+                                                  {frame.header, sizeof frame.header},
+                                                  {const_cast<std::uint8_t*>(piece.bytData.data()), count},
+                                                  {frame.trailer, sizeof frame.trailer},
+                                              };
+                                              return file.WriteAll(parts, 3);
+                                          });
                   }),
                   strErrMsg);
 }

@@ -12,8 +12,11 @@
 #include "copy.h"
 #include "file.h"
 #include "file_access.h"
+#include "flush_later.h"
 #include "guard.h"
 #include "naming.h"
+#include "new_file.h"
+#include "paths.h"
 #include "piece_record.h"
 #include "read_ahead.h"
 #include "system_error.h"
@@ -25,15 +28,20 @@ namespace {
 constexpr long long kMaxSource = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMaxPieces = std::numeric_limits<std::int16_t>::max();
 
-// The source's length by path; only a regular file of 32-bit length will do.
-Status Measure(const std::string& path, std::int32_t& length) {
-    struct stat st {};
-    if (Files().Stat(path.c_str(), &st) != 0) return SystemError(errno, path, false);
+// Only a regular file of 32-bit length will do.
+Status LengthOf(const struct stat& st, const std::string& path, std::int32_t& length) {
     if (S_ISDIR(st.st_mode)) return Status(Fault::IsFolder, path);
     if (!S_ISREG(st.st_mode)) return Status(Fault::NotARegularFile, path);
     if (st.st_size > kMaxSource) return Status(Fault::FileTooLarge, path);
     length = static_cast<std::int32_t>(st.st_size);
     return Status();
+}
+
+// The source's length by path, before anything is opened.
+Status Measure(const std::string& path, std::int32_t& length) {
+    struct stat st {};
+    if (Files().Stat(path.c_str(), &st) != 0) return SystemError(errno, path, false);
+    return LengthOf(st, path, length);
 }
 
 // The number of pieces: length / unit rounded up, exact in doubles for 32-bit operands.
@@ -47,49 +55,68 @@ Status CountPieces(std::int32_t length, std::int32_t unit, std::int32_t& count) 
     return Status();
 }
 
-// Writing name must never touch the source, whatever links lead there.
-Status NotTheSource(const std::string& name, const struct stat& source) {
-    struct stat st {};
-    if (Files().Stat(name.c_str(), &st) == 0 && SameFile(st, source)) return Status(Fault::SameAsSource, name);
-    return Status();
-}
-
 // One piece record: header, size bytes of the source from offset at, lSize.
 Status WritePiece(const std::string& name, const File& source, const struct stat& sourceStat, std::uint64_t at,
-                  std::int32_t size, ReadAhead& ahead, Copier& copier) {
-    File piece;
-    struct stat st {};
-    if (Status s = OpenRecordForWriting(name, piece, st); !s.ok()) return s;
-    if (SameFile(st, sourceStat)) return Status(Fault::SameAsSource, name);
+                  std::int32_t size, ReadAhead& ahead, Copier& copier, FlushLater& later) {
     const auto count = static_cast<std::uint32_t>(size);
     const PieceFrame frame = MakePieceFrame(count, size);
-    // The record is built where its bytes are aligned as they will be in the file.
-    std::uint8_t* record = copier.writeArea();
-    std::memcpy(record, frame.header, sizeof frame.header);
-    std::uint8_t* data = record + sizeof frame.header;
-    const std::uint8_t* read = nullptr;
-    if (count <= Copier::kBufferSize) {
-        // A small piece comes from the read-ahead and goes out with one call.
-        if (Status s = ahead.Next(count, read); !s.ok()) return s;
-        ShiftedCopy(data, read, count);
-        std::memcpy(data + count, frame.trailer, sizeof frame.trailer);
-        iovec whole{record, sizeof frame.header + count + sizeof frame.trailer};
-        if (Status s = piece.WriteAll(&whole, 1); !s.ok()) return s;
-    } else {
+    HowToWrite how;
+    how.naming = Naming::AtOnce;
+    how.notThis = &sourceStat;
+    how.later = &later;
+    const std::uint64_t length = sizeof frame.header + std::uint64_t{count} + sizeof frame.trailer;
+    return WriteNewFile(name, how, length, [&](const File& piece) -> Status {
+        // The record is built where its bytes are aligned as they will be in the file.
+        std::uint8_t* record = copier.writeArea();
+        std::memcpy(record, frame.header, sizeof frame.header);
+        std::uint8_t* data = record + sizeof frame.header;
+        const std::uint8_t* read = nullptr;
+        if (count <= Copier::kBufferSize) {
+            // A small piece comes from the read-ahead and goes out with one call.
+            if (Status s = ahead.Next(count, read); !s.ok()) return s;
+            ShiftedCopy(data, read, count);
+            std::memcpy(data + count, frame.trailer, sizeof frame.trailer);
+            iovec whole{record, static_cast<std::size_t>(length)};
+            return piece.WriteAll(&whole, 1);
+        }
         // A large one: what was read ahead, then the rest through the copier.
         const std::size_t early = ahead.TakeRest(count, read);
         ShiftedCopy(data, read, early);
-        iovec head{record, sizeof frame.header + early};
+        const std::size_t headLength = sizeof frame.header + early;
+        iovec head{record, headLength};
         if (Status s = piece.WriteAll(&head, 1); !s.ok()) return s;
+        WriteBehind behind;
+        behind.Wrote(piece, headLength);
         if (Status s = copier.Copy(source, at + early, piece, sizeof frame.header + early, count - early,
-                                   Fault::ReadError);
+                                   Fault::ReadError, &behind);
             !s.ok())
             return s;
         ahead.ReadElsewhere(count - early);
         iovec trailer{const_cast<std::uint8_t*>(frame.trailer), sizeof frame.trailer};
-        if (Status s = piece.WriteAll(&trailer, 1); !s.ok()) return s;
+        return piece.WriteAll(&trailer, 1);
+    });
+}
+
+// Before any piece changes, the older template goes, and its removal reaches
+// the disk: a power cut must never find it over a mixture of pieces. What
+// writing the new one would refuse is refused now.
+Status RemoveOlderTemplate(const std::string& name, const struct stat& source) {
+    std::string target = name;
+    struct stat old {};
+    bool exists = false;
+    if (Status s = ResolveLinks(target, old, exists); !s.ok()) return s;
+    if (!exists) return Status();
+    if (S_ISDIR(old.st_mode)) return Status(Fault::IsFolder, target);
+    if (SameFile(old, source)) return Status(Fault::SameAsSource, name);
+    if (!S_ISREG(old.st_mode)) return Status(Fault::NotARegularFile, target);
+    // The folder alone would let it be removed.
+    if (Files().AccessToWrite(target.c_str()) != 0) return SystemError(errno, target, true);
+    if (Files().Unlink(target.c_str()) != 0) {
+        if (errno == ENOENT) return Status();
+        return SystemError(errno, target, true);
     }
-    return FinishRecord(piece, st, sizeof frame.header + std::uint64_t{count} + sizeof frame.trailer);
+    const std::string folder = FolderOf(target);
+    return FlushFolder(folder.empty() ? std::string(".") : folder);
 }
 
 Status Split(const std::string& source, std::int32_t unit) {
@@ -106,38 +133,35 @@ Status Split(const std::string& source, std::int32_t unit) {
     File in;
     struct stat sourceStat {};
     if (Status s = File::OpenRegular(source, O_RDONLY, 0, in, sourceStat); !s.ok()) return s;
+    // What is read is the open file, whatever the name leads to by now.
+    if (Status s = LengthOf(sourceStat, source, length); !s.ok()) return s;
+    if (length <= unit + 1) return Status(Fault::TooSmall);
     std::int32_t count = 0;
     if (Status s = CountPieces(length, unit, count); !s.ok()) return s;
     Copier copier;
     if (Status s = copier.Init(); !s.ok()) return s;
 
-    // Each piece is compared with the source when it is opened; the template
-    // before the older one is removed.
     const std::string templateName = TemplateFileName(source);
-    if (Status s = NotTheSource(templateName, sourceStat); !s.ok()) return s;
-    // A template the user may not write is refused as writing it would be,
-    // before any piece changes; the folder alone would let it be removed.
-    struct stat old {};
-    if (Files().Lstat(templateName.c_str(), &old) == 0 && !S_ISDIR(old.st_mode) &&
-        Files().AccessToWrite(templateName.c_str()) != 0)
-        return SystemError(errno, templateName, true);
-    // From here on pieces change: an older template must not describe them.
-    if (Files().Unlink(templateName.c_str()) != 0 && errno != ENOENT) return SystemError(errno, templateName, true);
+    if (Status s = RemoveOlderTemplate(templateName, sourceStat); !s.ok()) return s;
 
     ReadAhead ahead(in, copier.readArea(), Copier::kBufferSize + Copier::kPage, static_cast<std::uint64_t>(length));
+    FlushLater later;
     const std::int32_t last = length - (count - 1) * unit;
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t size = k + 1 < count ? unit : last;
         const std::uint64_t at = std::uint64_t{static_cast<std::uint32_t>(k)} * static_cast<std::uint32_t>(unit);
-        if (Status s = WritePiece(PieceFileName(source, k), in, sourceStat, at, size, ahead, copier); !s.ok())
+        if (Status s = WritePiece(PieceFileName(source, k), in, sourceStat, at, size, ahead, copier, later); !s.ok())
             return s;
     }
+    struct stat now {};
+    if (Status s = in.Stat(now); !s.ok()) return s;
+    if (Status s = LengthOf(now, source, tpl.lFileLength); !s.ok()) return s;
     (void)in.Close();
-
-    if (Status s = Measure(source, tpl.lFileLength); !s.ok()) return s;
+    // Every piece is on the disk before a template describes them.
+    if (Status s = later.Finish(); !s.ok()) return s;
     tpl.iPieceCount = static_cast<std::int16_t>(count);
     tpl.lFirstIndex = 0;
-    return WriteTemplate(templateName, tpl);
+    return WriteTemplate(templateName, tpl, &sourceStat);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ Fault FaultOf(int error, const std::string& path, bool writing) {
         case EINVAL: return Fault::InvalidName;
         case EACCES:
         case EPERM:
-        case EROFS:
         case ETXTBSY: return Fault::AccessDenied;
+        case EROFS: return Fault::ReadOnly;
         case EISDIR: return Fault::IsFolder;
         case ENXIO:  // a pipe nobody reads, opened without blocking
         case ENODEV: return Fault::NotARegularFile;
@@ -44,7 +44,7 @@ Fault FaultOf(int error, const std::string& path, bool writing) {
 
 Status SystemError(int error, const std::string& path, bool writing) {
     const Fault kind = FaultOf(error, path, writing);
-    return Status(kind, kind == Fault::OutOfMemory ? std::string() : path);
+    return Status(kind, kind == Fault::OutOfMemory ? std::string() : path, error);
 }
 
 }  // namespace engine

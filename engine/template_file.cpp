@@ -8,7 +8,7 @@
 #include "file.h"
 #include "guard.h"
 #include "layout.h"
-#include "piece_record.h"
+#include "new_file.h"
 #include "template_record.h"
 
 namespace engine {
@@ -28,15 +28,15 @@ Status EncodeTemplate(const SplitTemplate& tpl, std::vector<std::uint8_t>& bytes
     return Status();
 }
 
-Status WriteTemplate(const std::string& path, const SplitTemplate& tpl) {
+Status WriteTemplate(const std::string& path, const SplitTemplate& tpl, const struct stat* notThis) {
     std::vector<std::uint8_t> bytes;
     if (Status s = EncodeTemplate(tpl, bytes); !s.ok()) return s;
-    File file;
-    struct stat st {};
-    if (Status s = OpenRecordForWriting(path, file, st); !s.ok()) return s;
-    iovec part{bytes.data(), bytes.size()};
-    if (Status s = file.WriteAll(&part, 1); !s.ok()) return s;
-    return FinishRecord(file, st, bytes.size());
+    HowToWrite how;
+    how.notThis = notThis;
+    return WriteNewFile(path, how, bytes.size(), [&](const File& file) {
+        iovec part{bytes.data(), bytes.size()};
+        return file.WriteAll(&part, 1);
+    });
 }
 
 Status ReadTemplate(const std::string& path, SplitTemplate& tpl) {

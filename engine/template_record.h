@@ -1,6 +1,8 @@
 // Template records as the split and the assembly use them: with a Status.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -12,7 +14,9 @@ namespace engine {
 // The record's bytes; fails (NotUtf8, InvalidName) when the path cannot be stored.
 [[nodiscard]] Status EncodeTemplate(const SplitTemplate& tpl, std::vector<std::uint8_t>& bytes);
 
-[[nodiscard]] Status WriteTemplate(const std::string& path, const SplitTemplate& tpl);
+// Written as a whole new file; a name that leads to notThis is refused.
+[[nodiscard]] Status WriteTemplate(const std::string& path, const SplitTemplate& tpl,
+                                   const struct stat* notThis = nullptr);
 [[nodiscard]] Status ReadTemplate(const std::string& path, SplitTemplate& tpl);
 
 }  // namespace engine

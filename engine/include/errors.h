@@ -7,12 +7,14 @@ namespace engine {
 
 // The kinds of failure the engine reports; each has one Chinese description.
 enum class Fault {
+    None,              // success
     TooSmall,          // the source is not longer than the piece size plus one byte
     FileNotFound,
     FolderNotFound,
     NotAFolder,        // a part of the path before the last "/" is a file
     InvalidName,
     AccessDenied,
+    ReadOnly,          // the disk is read-only or write-protected
     IsFolder,
     NotARegularFile,   // a pipe, device or socket where a file's data is expected
     SameAsSource,      // writing this piece or template would overwrite the source
@@ -36,20 +38,23 @@ enum class Fault {
 // of it that are not UTF-8 show as U+FFFD.
 std::string Describe(Fault kind, const std::string& strPath = {});
 
-// Success, or the kind of a failure and the file it concerns.
+// Success, or the kind of a failure, the file it concerns and, for a failed
+// system call, its errno.
 class [[nodiscard]] Status {
 public:
     Status() = default;
-    explicit Status(Fault kind, std::string path = {}) : failed_(true), kind_(kind), path_(std::move(path)) {}
+    explicit Status(Fault kind, std::string path = {}, int error = 0)
+        : kind_(kind), error_(error), path_(std::move(path)) {}
 
-    bool ok() const { return !failed_; }
+    bool ok() const { return kind_ == Fault::None; }
     Fault fault() const { return kind_; }
+    int error() const { return error_; }  // 0 unless a system call failed
     const std::string& path() const { return path_; }
     std::string Describe() const { return engine::Describe(kind_, path_); }
 
 private:
-    bool failed_ = false;
-    Fault kind_ = Fault::ReadError;
+    Fault kind_ = Fault::None;
+    int error_ = 0;
     std::string path_;
 };
 

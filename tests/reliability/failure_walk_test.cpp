@@ -3,10 +3,13 @@
 // reaching it. After every run the files on disk must be in a state the
 // operation promises, and every descriptor must be closed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstdlib>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -56,6 +59,8 @@ const Injection kInjections[] = {
     {Op::SyncFileRange, EIO},  // advice only; the flush still decides
     {Op::Close, EIO},
     {Op::Fsync, EIO},
+    {Op::Syncfs, EIO},
+    {Op::Fstatfs, EIO},
     {Op::Ftruncate, EFBIG},
     {Op::Fstat, EIO},
     {Op::Stat, EACCES},
@@ -99,11 +104,28 @@ bool LosesDataIfIgnored(const FaultyAccess& fa, Op op) {
         case Op::Writev:
         case Op::Ftruncate:
         case Op::LinkOpenFile:
-        case Op::Rename: return true;
-        case Op::Close:
-        case Op::Fsync: return fa.failedWhileWriting();
+        case Op::Rename:
+        case Op::Fsync:
+        case Op::Syncfs: return true;
+        case Op::Close: return fa.failedWhileWriting();
         default: return false;
     }
+}
+
+// The file a failure is told about: a temporary file's failures name the
+// file it was made for.
+std::string Culprit(const FaultyAccess& fa, const std::string& writing) {
+    const bool unnamed = (fa.failedFlags() & O_TMPFILE) == O_TMPFILE;
+    const bool hidden = fa.failedPath().find("/.splitmerge-") != std::string::npos;
+    return unnamed || hidden ? writing : fa.failedPath();
+}
+
+// Whether the call that failed came after the new file got its name: the
+// flush of its folder, which is then reported although the name is there.
+bool AfterNaming(const FaultyAccess& fa, const std::string& folder) {
+    char failed[PATH_MAX], wanted[PATH_MAX];
+    if (!realpath(fa.failedPath().c_str(), failed) || !realpath(folder.c_str(), wanted)) return false;
+    return std::string(failed) == wanted && (fa.failedFlags() & O_TMPFILE) == O_DIRECTORY;
 }
 
 struct Tally {
@@ -220,22 +242,23 @@ TEST_P(SplitWalk, EveryFailureLeavesWrittenPiecesAndNoTemplateOverThem) {
             EXPECT_EQ(after.at("src.tpl").content, reliability::AsString(TemplateRecord(dir / "src", 4)));
             return;
         }
-        EXPECT_EQ(message, Describe(Expected(inj, fa.failedWhileWriting()), fa.failedPath()));
+        EXPECT_EQ(message, Describe(Expected(inj, fa.failedWhileWriting()), Culprit(fa, dir / "src.tpl")));
         const auto& written = fa.openedForWriting();
         if (written.empty()) {
-            // Refused before any piece: at most the older template is gone.
+            // Refused before any piece: at most the older template is gone,
+            // and the first piece, removed before its successor was made.
             Snapshot old = before;
             if (!after.count("src.tpl")) old.erase("src.tpl");
+            if (!after.count(pieces[0])) old.erase(pieces[0]);
             EXPECT_EQ(Differences(old, after), "") << "a split refused before writing changed the folder";
             return;
         }
         // Past the checks the older template is gone first, so whatever the
-        // pieces hold now, no template describes them. Only writing the new
-        // one can leave it, cut short where the record cannot be read.
-        const std::string tpl = reliability::AsString(TemplateRecord(dir / "src", 4));
+        // pieces hold now, no template describes them. The new one appears
+        // only whole, and only a failed flush of its folder can leave it.
         if (after.count("src.tpl")) {
-            EXPECT_EQ(fa.failedPath(), dir / "src.tpl") << "a template is left over pieces of a failed split";
-            EXPECT_EQ(tpl.compare(0, after.at("src.tpl").content.size(), after.at("src.tpl").content), 0);
+            EXPECT_TRUE(AfterNaming(fa, dir.path())) << "a template is left over pieces of a failed split";
+            EXPECT_EQ(after.at("src.tpl").content, reliability::AsString(TemplateRecord(dir / "src", 4)));
         }
         // Pieces are written in order; all but the one that failed are complete.
         ASSERT_LE(written.size(), pieces.size() + 1);
@@ -246,6 +269,8 @@ TEST_P(SplitWalk, EveryFailureLeavesWrittenPiecesAndNoTemplateOverThem) {
                 EXPECT_EQ(written[i], dir / name) << "written out of order";
             }
             if (touched && i + 1 == written.size()) continue;  // the last one opened may be partly written
+            // The one after it may be gone: an older piece is removed before its successor is made.
+            if (i == written.size() && !after.count(name)) continue;
             if (touched) {
                 ASSERT_TRUE(after.count(name)) << name << " was written and is gone";
                 EXPECT_EQ(after.at(name).content, reliability::AsString(expected[i])) << name << " is incomplete";
@@ -299,18 +324,19 @@ TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
     const auto run = [&param](TempDir& dir, std::string&) {
         return engine::AssembleFile(dir / "src.tpl", dir / param.output);
     };
-    const auto check = [&param](TempDir& dir, const Snapshot& before, const FaultyAccess&, const Injection&, bool ok,
-                                const std::string&) {
+    const auto check = [&param](TempDir& dir, const Snapshot& before, const FaultyAccess& fa, const Injection&,
+                                bool ok, const std::string&) {
         const Snapshot after = Take(dir.path());
-        if (!ok) {
+        std::string where = param.output;
+        if (before.count(where) && before.at(where).kind == 'l') where = "target/result";
+        const std::string folder = dir / where.substr(0, where.find('/'));
+        if (!ok && !AfterNaming(fa, folder)) {
             EXPECT_EQ(Differences(before, after), "") << "a failed assembly changed the folder";
             return;
         }
         // The new content at the output (or where its link points), with its old permissions.
-        std::string where = param.output;
-        if (before.count(where) && before.at(where).kind == 'l') {
-            EXPECT_EQ(after.at(where), before.at(where)) << "the link was replaced";
-            where = "target/result";
+        if (where != param.output) {
+            EXPECT_EQ(after.at(param.output), before.at(param.output)) << "the link was replaced";
         }
         ASSERT_TRUE(after.count(where)) << Differences(before, after);
         EXPECT_EQ(after.at(where).content, reliability::AsString(param.large ? kLargeSource : kSource));

@@ -12,17 +12,17 @@
 namespace reliability {
 
 const char* Name(Op op) {
-    static const char* const names[] = {"open",   "close",  "read",     "writev", "sync_file_range",
-                                        "fsync",  "ftruncate", "fcntl", "fstat",  "stat",            "lstat",
-                                        "readlink", "fchmod", "fchown", "access", "linkat",          "rename",
-                                        "unlink"};
+    static const char* const names[] = {"open",   "close",     "read",   "writev",   "sync_file_range",
+                                        "fsync",  "syncfs",    "ftruncate", "fcntl", "fstat",
+                                        "fstatfs", "stat",     "lstat",  "readlink", "fchmod",
+                                        "fchown", "access",    "linkat", "rename",   "unlink"};
     static_assert(std::size(names) == static_cast<std::size_t>(Op::Count));
     return names[static_cast<int>(op)];
 }
 
 FaultyAccess::FaultyAccess(Op op, int nth, int error, Mode mode) : op_(op), nth_(nth), error_(error), mode_(mode) {}
 
-bool FaultyAccess::Hit(Op op, const std::string& path, bool writing) {
+bool FaultyAccess::Hit(Op op, const std::string& path, bool writing, int flags) {
     sequence_.push_back(op);
     if (++total_ == nth_ && mode_ == Mode::Kill) raise(SIGKILL);
     const int n = ++calls_[static_cast<int>(op)];
@@ -32,6 +32,7 @@ bool FaultyAccess::Hit(Op op, const std::string& path, bool writing) {
     injected_ = true;
     failedPath_ = path;
     failedWhileWriting_ = writing;
+    failedFlags_ = flags;
     return true;
 }
 
@@ -60,14 +61,14 @@ std::vector<std::string> FaultyAccess::openFiles() const {
 
 int FaultyAccess::Open(const char* path, int flags, mode_t mode) {
     const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-    if (Hit(Op::Open, path, writing)) {
+    if (Hit(Op::Open, path, writing, flags)) {
         errno = error_;
         return -1;
     }
     if (injected_) ++opensAfterFailure_;
     const int fd = FileAccess::Open(path, flags, mode);
     if (fd >= 0) {
-        files_[fd] = OpenFile{path, writing};
+        files_[fd] = OpenFile{path, writing, false, flags};
         mostOpen_ = std::max(mostOpen_, files_.size());
         if (writing) openedForWriting_.push_back(path);
     }
@@ -78,7 +79,7 @@ int FaultyAccess::Close(int fd) {
     const OpenFile file = Of(fd);
     files_.erase(fd);
     if (fd == brokenFd_) brokenFd_ = -1;
-    const bool fail = Hit(Op::Close, file.path, file.writing && !file.flushed);
+    const bool fail = Hit(Op::Close, file.path, file.writing && !file.flushed, file.flags);
     // Linux releases the descriptor even when close reports an error.
     const int rc = FileAccess::Close(fd);
     if (fail) {
@@ -89,7 +90,7 @@ int FaultyAccess::Close(int fd) {
 }
 
 ssize_t FaultyAccess::Read(int fd, void* buf, size_t count) {
-    if (Hit(Op::Read, Of(fd).path, false)) {
+    if (Hit(Op::Read, fd, false)) {
         errno = error_;
         return -1;
     }
@@ -101,7 +102,7 @@ ssize_t FaultyAccess::Writev(int fd, const iovec* iov, int count) {
         errno = error_;
         return -1;
     }
-    if (!Hit(Op::Writev, Of(fd).path, true)) return FileAccess::Writev(fd, iov, count);
+    if (!Hit(Op::Writev, fd, true)) return FileAccess::Writev(fd, iov, count);
     if (mode_ == Mode::Error) {
         errno = error_;
         return -1;
@@ -125,7 +126,8 @@ ssize_t FaultyAccess::Writev(int fd, const iovec* iov, int count) {
 }
 
 int FaultyAccess::Fsync(int fd) {
-    if (Hit(Op::Fsync, Of(fd).path, Of(fd).writing)) {
+    // A flush is a write, of data or of a folder's names.
+    if (Hit(Op::Fsync, fd, true)) {
         errno = error_;
         return -1;
     }
@@ -134,8 +136,18 @@ int FaultyAccess::Fsync(int fd) {
     return rc;
 }
 
+int FaultyAccess::Syncfs(int fd) {
+    if (Hit(Op::Syncfs, fd, true)) return Refuse();
+    return FileAccess::Syncfs(fd);
+}
+
+int FaultyAccess::Fstatfs(int fd, struct statfs* st) {
+    if (Hit(Op::Fstatfs, fd, Of(fd).writing)) return Refuse();
+    return FileAccess::Fstatfs(fd, st);
+}
+
 int FaultyAccess::Ftruncate(int fd, off_t length) {
-    if (Hit(Op::Ftruncate, Of(fd).path, true)) {
+    if (Hit(Op::Ftruncate, fd, true)) {
         errno = error_;
         return -1;
     }
@@ -143,7 +155,7 @@ int FaultyAccess::Ftruncate(int fd, off_t length) {
 }
 
 int FaultyAccess::Fstat(int fd, struct stat* st) {
-    if (Hit(Op::Fstat, Of(fd).path, Of(fd).writing)) {
+    if (Hit(Op::Fstat, fd, Of(fd).writing)) {
         errno = error_;
         return -1;
     }
@@ -175,7 +187,7 @@ ssize_t FaultyAccess::Readlink(const char* path, char* buf, size_t size) {
 }
 
 int FaultyAccess::Fchmod(int fd, mode_t mode) {
-    if (Hit(Op::Fchmod, Of(fd).path, true)) {
+    if (Hit(Op::Fchmod, fd, true)) {
         errno = error_;
         return -1;
     }
@@ -183,7 +195,7 @@ int FaultyAccess::Fchmod(int fd, mode_t mode) {
 }
 
 int FaultyAccess::Fchown(int fd, uid_t owner, gid_t group) {
-    if (Hit(Op::Fchown, Of(fd).path, true)) {
+    if (Hit(Op::Fchown, fd, true)) {
         errno = error_;
         return -1;
     }
@@ -207,12 +219,12 @@ int FaultyAccess::Rename(const char* from, const char* to) {
 }
 
 int FaultyAccess::SyncFileRange(int fd, off_t offset, off_t count) {
-    if (Hit(Op::SyncFileRange, Of(fd).path, true)) return Refuse();
+    if (Hit(Op::SyncFileRange, fd, true)) return Refuse();
     return FileAccess::SyncFileRange(fd, offset, count);
 }
 
 int FaultyAccess::Fcntl(int fd, int cmd, int arg) {
-    if (Hit(Op::Fcntl, Of(fd).path, Of(fd).writing)) return Refuse();
+    if (Hit(Op::Fcntl, fd, Of(fd).writing)) return Refuse();
     return FileAccess::Fcntl(fd, cmd, arg);
 }
 

@@ -15,7 +15,7 @@
 namespace reliability {
 
 enum class Op {
-    Open, Close, Read, Writev, SyncFileRange, Fsync, Ftruncate, Fcntl, Fstat, Stat, Lstat,
+    Open, Close, Read, Writev, SyncFileRange, Fsync, Syncfs, Ftruncate, Fcntl, Fstat, Fstatfs, Stat, Lstat,
     Readlink, Fchmod, Fchown, AccessToWrite, LinkOpenFile, Rename, Unlink, Count
 };
 
@@ -39,9 +39,11 @@ public:
     ssize_t Writev(int fd, const iovec* iov, int count) override;
     int SyncFileRange(int fd, off_t offset, off_t count) override;
     int Fsync(int fd) override;
+    int Syncfs(int fd) override;
     int Ftruncate(int fd, off_t length) override;
     int Fcntl(int fd, int cmd, int arg) override;
     int Fstat(int fd, struct stat* st) override;
+    int Fstatfs(int fd, struct statfs* st) override;
     int Stat(const char* path, struct stat* st) override;
     int Lstat(const char* path, struct stat* st) override;
     ssize_t Readlink(const char* path, char* buf, size_t size) override;
@@ -63,6 +65,7 @@ public:
     // (for a close: with data not yet flushed).
     const std::string& failedPath() const { return failedPath_; }
     bool failedWhileWriting() const { return failedWhileWriting_; }
+    int failedFlags() const { return failedFlags_; }  // the open flags of the file the failed call was about
     // Files opened for writing, in order, and how many opens came after the failure.
     const std::vector<std::string>& openedForWriting() const { return openedForWriting_; }
     int opensAfterFailure() const { return opensAfterFailure_; }
@@ -76,9 +79,11 @@ private:
         std::string path;
         bool writing = false;
         bool flushed = false;  // nothing written since a successful fsync
+        int flags = 0;
     };
     // Counts a call of op on path and says whether it is the one to fail.
-    bool Hit(Op op, const std::string& path, bool writing);
+    bool Hit(Op op, const std::string& path, bool writing, int flags = 0);
+    bool Hit(Op op, int fd, bool writing) { return Hit(op, Of(fd).path, writing, Of(fd).flags); }
     int Refuse() const;  // -1 with the chosen errno
     const OpenFile& Of(int fd) const;
 
@@ -89,6 +94,7 @@ private:
     bool injected_ = false;
     std::string failedPath_;
     bool failedWhileWriting_ = false;
+    int failedFlags_ = 0;
     int brokenFd_ = -1;  // a file whose writes keep failing after a short write
     std::array<int, static_cast<int>(Op::Count)> calls_{};
     int total_ = 0;

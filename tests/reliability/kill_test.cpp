@@ -125,9 +125,10 @@ TEST(Killed, AResplitNeverLeavesATemplateOverAMixtureOfPieces) {
         return engine::SplitFile(dir / "src", error, kUnit);
     };
     const auto check = [](TempDir& dir, Op) {
-        std::set<std::string> names = Names(dir);
-        names.erase("src.tpl");
-        EXPECT_EQ(names, (std::set<std::string>{"src", "src.000", "src.001", "src.002", "src.003"}));
+        // A piece may be gone: an older one is removed before its successor is made.
+        const std::set<std::string> all = {"src", "src.000", "src.001", "src.002", "src.003", "src.tpl"};
+        for (const std::string& name : Names(dir)) EXPECT_TRUE(all.count(name)) << "left behind: " << name;
+        EXPECT_TRUE(dir.Exists("src"));
         if (!dir.Exists("src.tpl")) return;  // no template: the assembly fails, nothing wrong is built
         TempDir probe;
         if (!engine::AssembleFile(dir / "src.tpl", probe / "out")) return;  // a template cut short

@@ -1,0 +1,33 @@
+// Flushing many new files once at the end instead of one by one: a flush of
+// the whole file system costs about what a flush of one small file does.
+// syncfs does not reach a FUSE daemon (FAT, exFAT, NTFS here), so files there
+// are flushed one by one as they are finished.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "file.h"
+
+namespace engine {
+
+class FlushLater {
+public:
+    // file is complete and its name in folder; on FUSE it is flushed now.
+    [[nodiscard]] Status Add(const File& file, const std::string& folder);
+    // Flushes the data and names of everything added.
+    [[nodiscard]] Status Finish();
+
+private:
+    struct Folder {
+        std::string path;
+        dev_t dev;
+        bool fuse;
+    };
+    std::vector<Folder> folders_;
+};
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+// The one way the engine writes a file: always as a new file, so that other
+// names of the old one (a hard-linked backup) keep their bytes and no link
+// at the name leads the bytes into a file that must not change.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "errors.h"
+#include "file.h"
+
+namespace engine {
+
+class FlushLater;
+
+enum class Naming {
+    // The old file is removed and the new one made at the name; an interrupted
+    // write leaves part of it there. For pieces, which no template describes
+    // while they are written.
+    AtOnce,
+    // An unnamed (or hidden) file, flushed, then named: the name holds the old
+    // file or the whole new one, never a part.
+    WhenComplete,
+};
+
+struct HowToWrite {
+    Naming naming = Naming::WhenComplete;
+    const struct stat* notThis = nullptr;  // a name that leads to this file is refused (SameAsSource)
+    bool intoDevices = false;              // a device or pipe at the name is written into, not refused
+    // Where the folder refuses a new file or the rename but the user may
+    // write the old file, the bytes go into it in place: not atomic.
+    bool mayWriteInPlace = false;
+    FlushLater* later = nullptr;           // AtOnce only: the caller flushes data and folder later
+};
+
+// Makes write's bytes (length of them) the content of name. A symbolic link at
+// name keeps pointing where it did; the file it leads to is replaced. An old
+// file the user may not write is refused, although its folder would allow the
+// rename; its permission bits, owner and group carry over where the file
+// system keeps them. Unless how.later is set, the data and the name are on
+// the disk when this returns. write may be called twice (the second time for
+// the in-place write).
+[[nodiscard]] Status WriteNewFile(const std::string& name, const HowToWrite& how, std::uint64_t length,
+                                  const std::function<Status(const File&)>& write);
+
+// Flushes folder, so that names made or removed in it survive a power cut.
+[[nodiscard]] Status FlushFolder(const std::string& folder);
+
+// Follows symbolic links at path to the name that holds (or will hold) the
+// data; exists is false when nothing is there yet (a dangling link).
+[[nodiscard]] Status ResolveLinks(std::string& path, struct stat& st, bool& exists);
+
+}  // namespace engine
