@@ -1,0 +1,139 @@
+// The power cut at every call of a split and of an assembly, with the disk
+// modelled as a FUSE file system and as any other: what the disk holds then
+// assembles to the old file, to the new one, or not at all, never to a
+// mixture; and once the call returned true, to the new one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine.h"
+#include "faulty_access.h"
+#include "power_loss.h"
+#include "temp_dir.h"
+
+namespace {
+
+using reliability::Installed;
+using reliability::PowerLoss;
+using testing_support::Bytes;
+using testing_support::Pattern;
+using testing_support::TempDir;
+
+constexpr std::int32_t kUnit = 100 << 10;  // pieces opened again for the copy
+const Bytes kOld = Pattern(3 * kUnit + 500, 1);
+const Bytes kNew = Pattern(3 * kUnit + 500, 2);
+const Bytes kOldOutput = Pattern(5000, 3);
+
+std::optional<Bytes> Assembled(const TempDir& dir) {
+    TempDir probe;
+    if (!engine::AssembleFile(dir / "src.tpl", probe / "out")) return std::nullopt;
+    return probe.Read("out");
+}
+
+void Split(const TempDir& dir, const Bytes& content) {
+    dir.Write("src", content);
+    std::string error;
+    if (!engine::SplitFile(dir / "src", error, kUnit)) throw std::runtime_error(error);
+}
+
+bool SplitAgain(const TempDir& dir) {
+    std::string error;
+    return engine::SplitFile(dir / "src", error, kUnit);
+}
+
+struct CutCase {
+    const char* name;
+    bool fuse;
+    std::function<void(TempDir&)> setup;
+    std::function<bool(TempDir&)> op;
+    // What the disk holds is acceptable; finished: the call returned true before the cut.
+    std::function<void(TempDir&, bool finished)> judge;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class PowerCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(PowerCut, LeavesTheOldFileTheNewOneOrNothingThatAssembles) {
+    const CutCase& c = GetParam();
+    int points = 0;
+    for (int n = 1; n < 10000; ++n) {
+        TempDir dir;
+        c.setup(dir);
+        PowerLoss disk(dir.path(), n, c.fuse);
+        bool ok = false;
+        {
+            Installed installed(disk);
+            ok = c.op(dir);
+        }
+        const bool finished = !disk.cut();
+        EXPECT_TRUE(!finished || ok) << "the call failed without a cut";
+        disk.Restore();
+        SCOPED_TRACE(std::string(c.name) + (finished ? ": power cut after the call returned"
+                                                     : ": power cut at call " + std::to_string(n)));
+        c.judge(dir, finished);
+        if (::testing::Test::HasFailure() || finished) break;
+        ++points;
+    }
+    std::printf("[ power    ] %s: cut at %d points\n", c.name, points);
+    EXPECT_GT(points, 10);
+}
+
+void NewOrNothing(TempDir& dir, bool finished) {
+    const auto out = Assembled(dir);
+    if (finished) {
+        ASSERT_TRUE(out.has_value()) << "done, yet the disk's set does not assemble";
+        EXPECT_EQ(*out, kNew);
+    } else if (out) {
+        EXPECT_EQ(*out, kNew) << "the disk's set assembles to a mixture";
+    }
+}
+
+void OldNewOrNothing(TempDir& dir, bool finished) {
+    const auto out = Assembled(dir);
+    if (finished) {
+        ASSERT_TRUE(out.has_value()) << "done, yet the disk's set does not assemble";
+        EXPECT_EQ(*out, kNew) << (*out == kOld ? "the old file" : "a mixture");
+    } else if (out) {
+        EXPECT_TRUE(*out == kOld || *out == kNew) << "the disk's set assembles to a mixture";
+    }
+}
+
+void OldOrNewOutput(TempDir& dir, bool finished) {
+    const Bytes out = dir.Read("out");
+    if (finished) EXPECT_EQ(out, kNew) << "done, yet the disk holds another output";
+    else EXPECT_TRUE(out == kOldOutput || out == kNew) << "a mixed output of " << out.size() << " bytes";
+    const auto set = Assembled(dir);
+    EXPECT_TRUE(set && *set == kNew) << "the set changed";
+}
+
+std::vector<CutCase> Cases() {
+    std::vector<CutCase> cases;
+    for (bool fuse : {false, true}) {
+        const std::string disk = fuse ? "OnFuse" : "";
+        cases.push_back({fuse ? "FreshSplitOnFuse" : "FreshSplit", fuse,
+                         [](TempDir& dir) { dir.Write("src", kNew); }, SplitAgain, NewOrNothing});
+        cases.push_back({fuse ? "SameSizeResplitOnFuse" : "SameSizeResplit", fuse,
+                         [](TempDir& dir) {
+                             Split(dir, kOld);
+                             dir.Write("src", kNew);
+                         },
+                         SplitAgain, OldNewOrNothing});
+        cases.push_back({fuse ? "AssemblyOverAnOutputOnFuse" : "AssemblyOverAnOutput", fuse,
+                         [](TempDir& dir) {
+                             Split(dir, kNew);
+                             dir.Write("out", kOldOutput);
+                         },
+                         [](TempDir& dir) { return engine::AssembleFile(dir / "src.tpl", dir / "out"); },
+                         OldOrNewOutput});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, PowerCut, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
