@@ -99,6 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
                    d.Write("other", d.Read("src.001"));
                    (void)!rename((d / "other").c_str(), (d / "src.001").c_str());
                }},
+        Change{"WrittenToWhileItIsCopied", Op::Read, 7,
+               [](TempDir& d) {
+                   // Into what was copied already, with a time the check cannot have seen.
+                   const int fd = open((d / "src.000").c_str(), O_WRONLY);
+                   const char x = 'x';
+                   (void)!pwrite(fd, &x, 1, 20);
+                   const timespec later[2] = {{0, UTIME_OMIT}, {1, 0}};
+                   futimens(fd, later);
+                   close(fd);
+               }},
         Change{"CutShortWhileItIsCopied", Op::Read, 10,
                [](TempDir& d) { (void)!truncate((d / "src.001").c_str(), 1000); }}),
     [](const auto& info) { return std::string(info.param.name); });
