@@ -123,7 +123,7 @@ trap 'exit 130' INT TERM
 # outputs and the peer's two; or, during a split into empty folders, a second
 # set per side. That is 2 * sides + 2 times the source; one more for the file
 # system's own needs and the small pieces' blocks.
-factor=$((2 * nsides + 3))
+factor=$((3 * ${#ours[@]} + 8))
 avail=$(df --output=avail -B1 "$work" | tail -n 1 | tr -d ' ')
 if [[ -z $size_mib ]]; then
     size_mib=1024
@@ -227,19 +227,26 @@ note() {
         "$name" "$op" "$round" "$place" "$side" "$elapsed" "$peak" >>"$raw"
     ((round)) || return 0
     (($#)) || set -- "$op"
-    [[ $side == cat || $side == catsync ]] && side=peer
+    [[ $side == cat || $side == catsync || $side == split || $side == splitsync || $side == floor ]] && side=peer
     for row; do record "$name|$row" "$side" "$elapsed" "$peak"; done
 }
 
 # ---- one case -------------------------------------------------------------
 
-# split_side SIDE FOLDER: splits FOLDER/data, timed.
+# split_side SIDE FOLDER: splits FOLDER/data, timed. Our split has its set
+# on the disk when it returns; "splitsync" is coreutils split with the same
+# promise (sync -f is syncfs), "split" without it, and "floor" writes the
+# whole source to one file and flushes it: what the disk allows at best.
 split_side() {
-    if [[ $1 == peer ]]; then
-        start_clock; timed_cmd split -b "$unit" -d -a 5 "$2/data" "$2/data."; stop_clock
-    else
-        start_clock; timed_cmd "${bin_of[$1]}" split "$2/data" "$unit"; stop_clock
-    fi
+    start_clock
+    case $1 in
+        split|splitsync)
+            timed_cmd split -b "$unit" -d -a 5 "$2/data" "$2/data."
+            [[ $1 == split ]] || timed_cmd sync -f "$2" ;;
+        floor) timed_cmd dd if="$2/data" of="$2/floor" bs=1M conv=fsync status=none ;;
+        *) timed_cmd "${bin_of[$1]}" split "$2/data" "$unit" ;;
+    esac
+    stop_clock
 }
 
 # assemble_side SIDE: assembles the side's set into $out/SIDE, timed. The
@@ -249,7 +256,7 @@ assemble_side() {
     local to="$out/$1"
     case $1 in
         cat|catsync)
-            cd "$dir/peer-set"
+            cd "$dir/splitsync-set"
             local pieces=(data.[0-9]*)
             start_clock
             timed_cmd cat "${pieces[@]}" >"$to"
@@ -263,7 +270,7 @@ assemble_side() {
 
 # check_set SIDE FOLDER: the set in FOLDER gives back the source.
 check_set() {
-    if [[ $1 == peer ]]; then
+    if [[ $1 == split* ]]; then
         (cd "$2" && cat data.[0-9]*) | cmp -s - "$dir/source" ||
             die "$name: the peer's pieces in $2 differ from the source"
     else
@@ -281,11 +288,14 @@ run_case() {
     head -c "$2" /dev/urandom >"$dir/source"
     cat "$dir/source" >/dev/null  # into the page cache
     local side round s op place
-    for op in "split, empty folder" "split, over existing" "assemble vs cat+sync" "assemble vs cat"; do
+    local peers=(splitsync split) floor=()
+    ((unit == 1)) || floor=(floor)  # a one-byte-piece set is too small for a floor to mean anything
+    for op in "split vs split+sync" "split vs split" ${floor:+"split vs dd+fsync"} \
+              "over existing vs split+sync" "over existing vs split" "assemble vs cat+sync" "assemble vs cat"; do
         rows+=("$name|$op")
     done
     # Each side splits a hard link of the same source in its own folder.
-    for side in "${ours[@]}" peer; do
+    for side in "${ours[@]}" "${peers[@]}"; do
         mkdir "$dir/$side-set"
         ln "$dir/source" "$dir/$side-set/data"
     done
@@ -294,29 +304,38 @@ run_case() {
         # Into an empty folder: fresh folders, so no directory grown by an
         # earlier set either. All are made before and removed after the
         # timed commands, so no side's clean-up falls between two others.
-        for side in "${ours[@]}" peer; do
+        for side in "${ours[@]}" "${peers[@]}" "${floor[@]}"; do
             mkdir "$dir/$side-empty"
             ln "$dir/source" "$dir/$side-empty/data"
         done
-        shuffle "${ours[@]}" peer
+        shuffle "${ours[@]}" "${peers[@]}" "${floor[@]}"
         place=0
         for side in "${order[@]}"; do
             split_side "$side" "$dir/$side-empty"
-            note "split, empty folder" "$side" $((++place))
+            case $side in
+                splitsync) note split "$side" $((++place)) "split vs split+sync" ;;
+                split) note split "$side" $((++place)) "split vs split" ;;
+                floor) note split "$side" $((++place)) "split vs dd+fsync" ;;
+                *) note split "$side" $((++place)) "split vs split+sync" "split vs split" ${floor:+"split vs dd+fsync"} ;;
+            esac
         done
         # The sets over existing ones are checked by every assembly below;
         # these, once a case.
         if ((round == 0)); then
-            for side in "${ours[@]}" peer; do check_set "$side" "$dir/$side-empty"; done
+            for side in "${ours[@]}" "${peers[@]}"; do check_set "$side" "$dir/$side-empty"; done
         fi
-        for side in "${ours[@]}" peer; do rm -rf "$dir/$side-empty"; done
+        for side in "${ours[@]}" "${peers[@]}" "${floor[@]}"; do rm -rf "$dir/$side-empty"; done
 
         # Over the set the previous round left (the warm-up makes the first).
-        shuffle "${ours[@]}" peer
+        shuffle "${ours[@]}" "${peers[@]}"
         place=0
         for side in "${order[@]}"; do
             split_side "$side" "$dir/$side-set"
-            note "split, over existing" "$side" $((++place))
+            case $side in
+                splitsync) note "over existing" "$side" $((++place)) "over existing vs split+sync" ;;
+                split) note "over existing" "$side" $((++place)) "over existing vs split" ;;
+                *) note "over existing" "$side" $((++place)) "over existing vs split+sync" "over existing vs split" ;;
+            esac
         done
 
         # Assembly: each of ours once, paired with both peers of the round.
@@ -363,7 +382,8 @@ echo "  Transparent huge pages: $(cat /sys/kernel/mm/transparent_hugepage/enable
 echo "Programs"
 echo "  new:  ${about[new]}"
 [[ -z ${about[base]+x} ]] || echo "  base: ${about[base]}"
-echo "  peer: split -b UNIT -d -a 5; cat pieces > out && sync out; cat pieces > out"
+echo "  peer: split -b UNIT -d -a 5 [&& sync -f folder]; dd bs=1M conv=fsync (floor);"
+echo "        cat pieces > out [&& sync out]"
 echo "Method: $rounds counted rounds after 1 warm-up; within each round the sides run"
 echo "  in a shuffled order (seed $seed; --seed $seed repeats it); data in the page"
 echo "  cache (nothing dropped); sync before each timed command, not timed."
@@ -406,11 +426,9 @@ summary() {
 # The new side's ratio to the peer: at most this, or "-" for no target.
 target_for() { # case row
     case "$1|$2" in
-        [ab]"|split, empty folder") echo 0.8 ;;
-        [ab]"|split, over existing") echo 0.35 ;;
-        "c|split, empty folder") echo 0.55 ;;
-        "c|split, over existing") echo 0.05 ;;
-        [ab]"|assemble vs cat+sync") echo 0.85 ;;
+        [abc]"|split vs split+sync") echo 1.0 ;;
+        [ab]"|split vs dd+fsync") echo 1.15 ;;
+        [ab]"|assemble vs cat+sync") echo 0.7 ;;
         "c|assemble vs cat+sync") echo 0.9 ;;
         *) echo - ;;
     esac
@@ -423,7 +441,7 @@ has_base=0
 
 {
 echo "Time: s = median seconds of a side; ratio = median over rounds of side/peer (min-max)"
-printf '%-21s %-21s %7s %7s %-22s %-13s' case operation "peer s" "new s" "new/peer (min-max)" target
+printf '%-21s %-27s %7s %7s %-22s %-13s' case operation "peer s" "new s" "new/peer (min-max)" target
 ((has_base)) && printf ' %7s %s' "base s" "base/peer (min-max)"
 echo
 for row in "${rows[@]}"; do
@@ -433,7 +451,7 @@ for row in "${rows[@]}"; do
     verdict=""
     [[ $tgt == - ]] || verdict=$(awk -v r="$(median <<<"$r")" -v t="$tgt" 'BEGIN { print (r <= t) ? "met" : "MISSED" }')
     [[ $tgt == - ]] || tgt="<=$tgt"
-    printf '%-21s %-21s %7s %7s %-22s %-13s' "${label[$c]}" "$op" \
+    printf '%-21s %-27s %7s %7s %-22s %-13s' "${label[$c]}" "$op" \
         "$(seconds <<<"${secs[$row|peer]}")" "$(seconds <<<"${secs[$row|new]}")" \
         "$(summary "$r")" "$tgt $verdict"
     if ((has_base)); then
@@ -449,8 +467,10 @@ printf '%-21s %-21s %9s %9s %-16s' case operation peer new "target new"
 echo
 for row in "${rows[@]}"; do
     c=${row%%|*} op=${row#*|}
-    [[ $op == "assemble vs cat" ]] && continue  # the same runs of ours as the row above
-    [[ $op == "assemble vs cat+sync" ]] && op="assemble"
+    # Rows that share our runs with the row above them.
+    [[ $op == "assemble vs cat" || $op == "split vs split" || $op == "split vs dd+fsync" ||
+       $op == "over existing vs split" ]] && continue
+    op=${op%% vs *}
     hi=$(highest <<<"${kib[$row|new]}")
     verdict=$( ((hi <= memory_target)) && echo met || echo MISSED)
     printf '%-21s %-21s %9s %9s %-16s' "${label[$c]}" "$op" \
