@@ -28,10 +28,12 @@ void RemoveScratch() {
 
 InScratchFolder::InScratchFolder() : home_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (g_scratch.empty()) {
-        // Memory-backed by default: a disk would cost more than the code under test.
-        const char* base = getenv("TMPDIR");
-        if (!base || !*base) base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string templ = std::string(base) + "/splitmerge-fuzz-XXXXXX";
+        // In the build folder: a finding aborts past the clean-up, and what
+        // it leaves must go with the build.
+        std::error_code failed;
+        fs::create_directories(SPLITMERGE_FUZZ_SCRATCH, failed);
+        if (failed) Broken("cannot make the build's scratch folder");
+        std::string templ = std::string(SPLITMERGE_FUZZ_SCRATCH) + "/run-XXXXXX";
         if (!mkdtemp(templ.data())) Broken("cannot make a scratch folder");
         g_scratch = fs::absolute(templ).string();
         atexit(RemoveScratch);

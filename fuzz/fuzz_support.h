@@ -10,7 +10,8 @@
 
 namespace fuzz {
 
-// Works in a private folder (made once per process, removed at exit) for its
+// Works in a private folder (made once per process inside the build's scratch
+// folder, removed at exit) for its
 // lifetime, and goes back where it was after, so libFuzzer's relative paths work.
 class InScratchFolder {
 public:
