@@ -73,7 +73,10 @@ int main(int argc, char** argv) {
             // "C:\数据\p" in GB18030: found beside the template under "p".
             bundle.templateFile = fuzz::WithPath(bundle.templateFile, "C:\\\xCA\xFD\xBE\xDD\\p");
             fuzz::WriteWhole(corpus / "assemble" / (tag + "-windows"), fuzz::Encode(bundle));
-            seeds += 2;
+            // "乗p", whose second byte is a backslash: no Windows path, so no set.
+            bundle.templateFile = fuzz::WithPath(bundle.templateFile, "\x81\x5Cp");
+            fuzz::WriteWhole(corpus / "assemble" / (tag + "-trail-byte"), fuzz::Encode(bundle));
+            seeds += 3;
         }
         seeds += 1;
     }
