@@ -14,10 +14,6 @@ inline std::uint32_t Le(const std::uint8_t* p, int bytes) {
     return v;
 }
 
-inline std::uint32_t Le(const std::string& s, std::size_t at, int bytes) {
-    return Le(reinterpret_cast<const std::uint8_t*>(s.data()) + at, bytes);
-}
-
 // Appends the low bytes of v, lowest first.
 inline void PutLe(std::string& out, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
