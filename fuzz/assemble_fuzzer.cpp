@@ -1,65 +1,99 @@
 // A fuzzed template and up to 16 fuzzed pieces on disk, assembled over an
 // existing output. Whatever the bytes: no crash, no temporary file left, the
 // old output untouched on failure, and on success exactly the pieces' data.
-#include <cctype>
+// The expected result comes from the files' bytes read by the format alone.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "engine.h"
+#include "format_model.h"
 #include "fuzz_support.h"
 
 namespace {
 
 const std::string kOldOutput = "the output as it was before";
 
-// What the assembly must produce from the bundle: false when it must fail,
-// unknown when the template names files outside the bundle that exist.
+// Unknown: the template names a file outside the bundle that exists.
 enum class Expect { Fail, Succeed, Unknown };
 
-bool InBundle(const fuzz::Bundle& bundle, const std::string& base, std::int64_t suffix) {
-    return base == "p" && suffix >= 0 && suffix < static_cast<std::int64_t>(bundle.pieces.size());
+struct Identity {
+    dev_t dev;
+    ino_t ino;
+};
+
+// What a piece name leads to.
+enum class Found { Missing, Unusable, Bundle, Foreign };
+
+Found Look(const std::string& name, const std::vector<Identity>& bundle, std::string& bytes) {
+    struct stat st {};
+    if (stat(name.c_str(), &st) != 0) return errno == ENOENT ? Found::Missing : Found::Unusable;
+    for (const Identity& id : bundle)
+        if (id.dev == st.st_dev && id.ino == st.st_ino)
+            return fuzz::ReadWhole(name, bytes) ? Found::Bundle : Found::Unusable;
+    return Found::Foreign;
 }
 
-// A path written on Windows names no place here; its set lies beside the
-// template (in this folder) under its last component.
+// A drive letter and colon at the start, or any backslash: a path written on
+// Windows, which names no place here.
 bool WindowsForm(const std::string& path) {
-    const bool drive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-    return drive || path.find('\\') != std::string::npos;
+    const bool letter = path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return (letter && path[1] == ':') || path.find('\\') != std::string::npos;
 }
 
+// Its last component: after the last "\" or "/", or after the drive's colon.
 std::string LastComponent(const std::string& path) {
     const auto cut = path.find_last_of("\\/");
     if (cut != std::string::npos) return path.substr(cut + 1);
-    return path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
+    return WindowsForm(path) ? path.substr(2) : path;
 }
 
-Expect Model(const fuzz::Bundle& bundle, std::string& output) {
-    engine::SplitTemplate tpl;
-    std::string error;
-    if (!engine::ReadTemplateFile("t.tpl", tpl, error) || tpl.iPieceCount < 1) return Expect::Fail;
-    std::string base = tpl.strFileName;
-    std::string first;
-    if (!InBundle(bundle, base, tpl.lFirstIndex) && !fuzz::ReadWhole(engine::PieceFileName(base, tpl.lFirstIndex), first) &&
-        WindowsForm(base))
+// The template is "t.tpl" in the current folder, so a Windows-made set is
+// looked for here under the path's last component, when its first piece is
+// not where the path says.
+Expect Model(const std::string& templateFile, const std::vector<Identity>& bundle, std::string& output) {
+    fuzz::ModelTemplate tpl;
+    std::string base;
+    if (!fuzz::ReadModelTemplate(templateFile, tpl) || !fuzz::PathText(tpl.pathBytes, base) ||
+        base.find('\0') != std::string::npos)
+        return Expect::Fail;
+    if (tpl.pieceCount < 1) return Expect::Fail;
+    const std::int64_t last = std::int64_t{tpl.firstIndex} + tpl.pieceCount - 1;
+    if (last > std::numeric_limits<std::int32_t>::max()) return Expect::Fail;
+
+    std::string bytes;
+    if (Look(fuzz::PieceName(base, tpl.firstIndex), bundle, bytes) == Found::Missing && WindowsForm(base))
         base = LastComponent(base);
-    for (std::int64_t i = 0; i < tpl.iPieceCount; ++i) {
-        const std::int64_t suffix = std::int64_t{tpl.lFirstIndex} + i;
-        if (suffix > INT32_MAX) return Expect::Fail;
-        const std::string name = engine::PieceFileName(base, static_cast<std::int32_t>(suffix));
-        std::string file;
-        if (InBundle(bundle, base, suffix)) {
-            file = bundle.pieces[static_cast<std::size_t>(suffix)];
-        } else if (!fuzz::ReadWhole(name, file)) {
-            return Expect::Fail;
-        } else {
-            return Expect::Unknown;
+    Expect expect = Expect::Succeed;
+    for (std::int64_t suffix = tpl.firstIndex; suffix <= last; ++suffix) {
+        switch (Look(fuzz::PieceName(base, static_cast<std::int32_t>(suffix)), bundle, bytes)) {
+            case Found::Missing:
+            case Found::Unusable: return Expect::Fail;
+            case Found::Foreign: expect = Expect::Unknown; continue;
+            case Found::Bundle: break;
         }
         std::string data;
         std::int32_t lSize = 0;
-        if (!fuzz::ModelPiece(file, data, lSize)) return Expect::Fail;
+        if (!fuzz::ModelPiece(bytes, data, lSize)) return Expect::Fail;
         output += data;
     }
-    return Expect::Succeed;
+    return expect;
+}
+
+// How often the model could say, printed at exit: a model that always says
+// "unknown" checks nothing.
+std::uint64_t g_said[3];
+
+void PrintSaid() {
+    std::fprintf(stderr, "model: %llu must fail, %llu must succeed, %llu unknown\n",
+                 static_cast<unsigned long long>(g_said[0]), static_cast<unsigned long long>(g_said[1]),
+                 static_cast<unsigned long long>(g_said[2]));
 }
 
 }  // namespace
@@ -67,11 +101,18 @@ Expect Model(const fuzz::Bundle& bundle, std::string& output) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::InScratchFolder scratch;
     static std::size_t lastPieces = 0;
-    for (std::size_t k = 0; k < lastPieces; ++k) std::remove(engine::PieceFileName("p", static_cast<std::int32_t>(k)).c_str());
-    const fuzz::Bundle bundle = fuzz::Decode(std::string_view(reinterpret_cast<const char*>(data), size));
+    for (std::size_t k = 0; k < lastPieces; ++k) std::remove(fuzz::PieceName("p", static_cast<std::int32_t>(k)).c_str());
+    fuzz::Bundle bundle = fuzz::Decode(std::string_view(reinterpret_cast<const char*>(data), size));
+    bundle.templateFile = fuzz::WithKnownPath(bundle.templateFile);
     fuzz::WriteWhole("t.tpl", bundle.templateFile);
-    for (std::size_t k = 0; k < bundle.pieces.size(); ++k)
-        fuzz::WriteWhole(engine::PieceFileName("p", static_cast<std::int32_t>(k)), bundle.pieces[k]);
+    std::vector<Identity> pieces;
+    for (std::size_t k = 0; k < bundle.pieces.size(); ++k) {
+        const std::string name = fuzz::PieceName("p", static_cast<std::int32_t>(k));
+        fuzz::WriteWhole(name, bundle.pieces[k]);
+        struct stat st {};
+        if (stat(name.c_str(), &st) != 0) fuzz::Broken("a piece just written is gone");
+        pieces.push_back(Identity{st.st_dev, st.st_ino});
+    }
     lastPieces = bundle.pieces.size();
     fuzz::WriteWhole("out", kOldOutput);
     const auto before = fuzz::ListFolder();
@@ -83,7 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzz::ReadWhole("out", out)) fuzz::Broken("the output is gone");
     if (!ok && out != kOldOutput) fuzz::Broken("a failed assembly changed the output");
     std::string expected;
-    switch (Model(bundle, expected)) {
+    const Expect expect = Model(bundle.templateFile, pieces, expected);
+    static const bool printing = std::atexit(PrintSaid) == 0;
+    (void)printing;
+    g_said[static_cast<int>(expect)] += 1;
+    switch (expect) {
         case Expect::Fail:
             if (ok) fuzz::Broken("an assembly that cannot succeed reported success");
             break;

@@ -10,18 +10,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "little_endian.h"
+
 namespace fuzz {
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string g_scratch;
-
-std::uint32_t Le(const std::uint8_t* p, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
 
 void RemoveScratch() {
     std::error_code ignored;
@@ -32,10 +28,12 @@ void RemoveScratch() {
 
 InScratchFolder::InScratchFolder() : home_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (g_scratch.empty()) {
-        // Memory-backed by default: a disk would cost more than the code under test.
-        const char* base = getenv("TMPDIR");
-        if (!base || !*base) base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        std::string templ = std::string(base) + "/splitmerge-fuzz-XXXXXX";
+        // In the build folder: a finding aborts past the clean-up, and what
+        // it leaves must go with the build.
+        std::error_code failed;
+        fs::create_directories(SPLITMERGE_FUZZ_SCRATCH, failed);
+        if (failed) Broken("cannot make the build's scratch folder");
+        std::string templ = std::string(SPLITMERGE_FUZZ_SCRATCH) + "/run-XXXXXX";
         if (!mkdtemp(templ.data())) Broken("cannot make a scratch folder");
         g_scratch = fs::absolute(templ).string();
         atexit(RemoveScratch);
@@ -76,23 +74,11 @@ void Broken(const char* what) {
     abort();
 }
 
-bool ModelPiece(std::string_view file, std::string& data, std::int32_t& lSize) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(file.data());
-    if (file.size() < 14) return false;
-    if (Le(p, 2) != 1) return false;
-    const std::uint64_t count = Le(p + 2, 4);
-    if (14 + count > file.size()) return false;
-    data.assign(file.substr(10, count));
-    lSize = static_cast<std::int32_t>(Le(p + 10 + count, 4));
-    return true;
-}
-
 std::string Encode(const Bundle& bundle) {
     std::string out;
     const auto put = [&out](const std::string& part) {
         const std::size_t n = std::min<std::size_t>(part.size(), 0xFFFF);
-        out.push_back(static_cast<char>(n & 0xFF));
-        out.push_back(static_cast<char>(n >> 8));
+        PutLe(out, static_cast<std::uint32_t>(n), 2);
         out.append(part, 0, n);
     };
     put(bundle.templateFile);
@@ -104,7 +90,7 @@ Bundle Decode(std::string_view input) {
     Bundle bundle;
     bool first = true;
     while (input.size() >= 2 && bundle.pieces.size() < kMaxBundlePieces) {
-        const std::size_t n = static_cast<std::uint8_t>(input[0]) | (static_cast<std::uint8_t>(input[1]) << 8);
+        const std::size_t n = Le(reinterpret_cast<const std::uint8_t*>(input.data()), 2);
         input.remove_prefix(2);
         const std::string part(input.substr(0, n));
         input.remove_prefix(std::min(n, input.size()));

@@ -1,6 +1,5 @@
-// What the fuzzers share: a private working folder, whole-file helpers, a
-// plain model of the piece record, and the bundle that carries a template
-// and its pieces in one fuzz input.
+// What the fuzzers share: a private working folder, whole-file helpers, and
+// the bundle that carries a template and its pieces in one fuzz input.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +10,8 @@
 
 namespace fuzz {
 
-// Works in a private folder (made once per process, removed at exit) for its
+// Works in a private folder (made once per process inside the build's scratch
+// folder, removed at exit) for its
 // lifetime, and goes back where it was after, so libFuzzer's relative paths work.
 class InScratchFolder {
 public:
@@ -32,9 +32,6 @@ std::vector<std::string> ListFolder();
 
 // Reports a broken promise and aborts, so libFuzzer keeps the input.
 [[noreturn]] void Broken(const char* what);
-
-// A piece record read the plain way: false when the file cannot hold one.
-bool ModelPiece(std::string_view file, std::string& data, std::int32_t& lSize);
 
 // A template file's bytes and its pieces' file bytes; the pieces are named
 // "p.000", "p.001", ... in the folder of the template, which stores "p".

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine.h"
+#include "format_model.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -54,18 +55,28 @@ int main(int argc, char** argv) {
         }
         const std::string tag = "split-" + std::to_string(s.length) + "-" + std::to_string(s.unit);
         fuzz::Bundle bundle;
-        if (!fuzz::ReadWhole(engine::TemplateFileName(s.name), bundle.templateFile)) return 1;
+        if (!fuzz::ReadWhole(std::string(s.name) + ".tpl", bundle.templateFile)) return 1;
         fuzz::WriteWhole(corpus / "template_reader" / tag, bundle.templateFile);
-        for (std::int32_t k = 0;; ++k) {
+        const std::size_t count = (s.length + static_cast<std::size_t>(s.unit) - 1) / static_cast<std::size_t>(s.unit);
+        for (std::size_t k = 0; k < count; ++k) {
             std::string piece;
-            if (!fuzz::ReadWhole(engine::PieceFileName(s.name, k), piece)) break;
+            if (!fuzz::ReadWhole(fuzz::PieceName(s.name, static_cast<std::int32_t>(k)), piece)) {
+                std::fprintf(stderr, "the split of %s left no piece %zu\n", s.name, k);
+                return 1;
+            }
             fuzz::WriteWhole(corpus / "piece_reader" / (tag + "-" + std::to_string(k)), piece);
             bundle.pieces.push_back(piece);
             seeds += 1;
         }
         if (std::string(s.name) == "p" && bundle.pieces.size() <= fuzz::kMaxBundlePieces) {
             fuzz::WriteWhole(corpus / "assemble" / tag, fuzz::Encode(bundle));
-            seeds += 1;
+            // "C:\数据\p" in GB18030: found beside the template under "p".
+            bundle.templateFile = fuzz::WithPath(bundle.templateFile, "C:\\\xCA\xFD\xBE\xDD\\p");
+            fuzz::WriteWhole(corpus / "assemble" / (tag + "-windows"), fuzz::Encode(bundle));
+            // "乗p", whose second byte is a backslash: no Windows path, so no set.
+            bundle.templateFile = fuzz::WithPath(bundle.templateFile, "\x81\x5Cp");
+            fuzz::WriteWhole(corpus / "assemble" / (tag + "-trail-byte"), fuzz::Encode(bundle));
+            seeds += 3;
         }
         seeds += 1;
     }

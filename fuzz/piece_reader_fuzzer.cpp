@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine.h"
+#include "format_model.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

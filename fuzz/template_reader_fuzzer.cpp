@@ -5,17 +5,8 @@
 #include <string>
 
 #include "engine.h"
+#include "format_model.h"
 #include "fuzz_support.h"
-
-namespace {
-
-std::uint32_t Le(const std::uint8_t* p, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::InScratchFolder scratch;
@@ -29,13 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.empty()) fuzz::Broken("a refusal without a description");
         return 0;
     }
-    if (size < 12) fuzz::Broken("a file shorter than any record was accepted");
-    const std::size_t pathBytes = Le(data + 4, 2);
-    if (12 + pathBytes > size) fuzz::Broken("a path longer than the file was accepted");
-    const std::uint8_t* tail = data + 6 + pathBytes;
-    if (tpl.lFileLength != static_cast<std::int32_t>(Le(data, 4)) ||
-        tpl.iPieceCount != static_cast<std::int16_t>(Le(tail, 2)) ||
-        tpl.lFirstIndex != static_cast<std::int32_t>(Le(tail + 2, 4)))
+    fuzz::ModelTemplate model;
+    if (!fuzz::ReadModelTemplate(file, model)) fuzz::Broken("a file too short for its record was accepted");
+    const std::size_t pathBytes = model.pathBytes.size();
+    if (tpl.lFileLength != model.fileLength || tpl.iPieceCount != model.pieceCount ||
+        tpl.lFirstIndex != model.firstIndex)
         fuzz::Broken("a number was read from the wrong place");
 
     // What was read can be written back, to the same bytes, and reads the

@@ -1,6 +1,7 @@
 // A real full disk: a small tmpfs fills up in the middle of a write (or runs
 // out of inodes), the way a user's disk does. Needs root to mount.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -27,12 +28,31 @@ using testing_support::PieceRecord;
 using testing_support::Slice;
 using testing_support::TempDir;
 
-// A tmpfs mounted on a new folder for the lifetime of the object.
+// Moves this process, once, into a mount namespace of its own whose mounts
+// propagate nowhere: they then end with the process however it ends, even
+// killed before it could unmount. Empty, or why it cannot.
+const std::string& PrivateMounts() {
+    static const std::string why = [] {
+        const auto failed = [](const char* what) {
+            return std::string("cannot ") + what + " (" + std::strerror(errno) +
+                   "); run the tests as root where mounting is allowed";
+        };
+        if (unshare(CLONE_NEWNS) != 0) return failed("take a mount namespace of its own");
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return failed("make its mounts private");
+        return std::string();
+    }();
+    return why;
+}
+
+// A tmpfs mounted on a new folder for the lifetime of the object, seen by this
+// process only.
 class SmallDisk {
 public:
     SmallDisk(const std::string& where, const char* options) : path_(where) {
         mkdir(path_.c_str(), 0755);
-        if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options) == 0) {
+        if (!PrivateMounts().empty()) {
+            why_ = PrivateMounts();
+        } else if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options) == 0) {
             mounted_ = true;
         } else {
             why_ = std::string("cannot mount a tmpfs here (") + std::strerror(errno) +
