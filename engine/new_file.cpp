@@ -136,6 +136,32 @@ bool Publish(File& file, const std::string& named, bool targetExists, TemporaryN
     return true;
 }
 
+// A file with no other name is rewritten where it is: removing one costs a
+// file system far more than overwriting it. taken stays false where it is
+// not such a file by the time it is open; a new file is made then.
+Status RewriteInPlace(const std::string& name, const std::string& target, const HowToWrite& how,
+                      std::uint64_t length, const std::function<Status(const File&)>& write, bool& taken) {
+    taken = false;
+    File file;
+    // Never through a link made since the name was looked at.
+    if (Status s = File::Open(target, O_WRONLY | O_NOFOLLOW, 0, file); !s.ok())
+        return s.error() == ELOOP || s.error() == ENOENT ? Status() : s;
+    struct stat st {};
+    if (Status s = file.Stat(st); !s.ok()) return s;
+    if (how.notThis && SameFile(st, *how.notThis)) return Status(Fault::SameAsSource, name);
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return Status();
+    taken = true;
+    if (Status s = write(file); !s.ok()) return s;
+    if (static_cast<std::uint64_t>(st.st_size) > length) {
+        if (Status s = file.Truncate(static_cast<off_t>(length)); !s.ok()) return s;
+    }
+    const std::string folder = FolderOf(target);
+    if (Status s = how.later ? how.later->Add(file, folder.empty() ? std::string(".") : folder) : file.Flush();
+        !s.ok())
+        return s;
+    return file.Close();
+}
+
 // The new file at target's own name, the old one removed first.
 Status CreateAtName(const std::string& target, bool exists, File& file) {
     if (exists && Files().Unlink(target.c_str()) != 0 && errno != ENOENT) return SystemError(errno, target, true);
@@ -192,13 +218,18 @@ Status WriteNewFile(const std::string& name, const HowToWrite& how, std::uint64_
     // still decide whether it may be replaced.
     if (exists && Files().AccessToWrite(target.c_str()) != 0) return SystemError(errno, target, true);
     const bool mayWriteInPlace = exists && how.mayWriteInPlace;
+    const bool atOnce = how.naming == Naming::AtOnce;
+    if (atOnce && exists && old.st_nlink == 1) {
+        bool taken = false;
+        Status s = RewriteInPlace(name, target, how, length, write, taken);
+        if (taken || !s.ok()) return s;
+    }
 
     const std::string named = FolderOf(target);
     const std::string folder = named.empty() ? std::string(".") : named;
     TemporaryNames names(folder);
     File file;
     std::string temporary;
-    const bool atOnce = how.naming == Naming::AtOnce;
     if (Status s = atOnce ? CreateAtName(target, exists, file) : CreateTemporary(folder, target, names, file, temporary);
         !s.ok()) {
         if (s.fault() == Fault::AccessDenied && mayWriteInPlace) return WriteInPlace(target, length, write);

@@ -1,6 +1,6 @@
-// The one way the engine writes a file: always as a new file, so that other
-// names of the old one (a hard-linked backup) keep their bytes and no link
-// at the name leads the bytes into a file that must not change.
+// The one way the engine writes a file: as a new file wherever the old one
+// has other names, so that they (a hard-linked backup) keep their bytes, and
+// never through a link at the name into a file that must not change.
 #pragma once
 
 #include <sys/stat.h>
@@ -17,8 +17,9 @@ namespace engine {
 class FlushLater;
 
 enum class Naming {
-    // The old file is removed and the new one made at the name; an interrupted
-    // write leaves part of it there. For pieces, which no template describes
+    // At the name itself: an old file with no other name is rewritten, any
+    // other is removed and a new one made there. An interrupted write leaves
+    // part of the file at the name: for pieces, which no template describes
     // while they are written.
     AtOnce,
     // An unnamed (or hidden) file, flushed, then named: the name holds the old
