@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 
 namespace {
 

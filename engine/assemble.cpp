@@ -2,7 +2,7 @@
 // touched, then streams the pieces' data into it. Small pieces are kept from
 // the check, so they are read once; larger ones are opened again and must be
 // exactly the files that were checked.
-#include "assemble.h"
+#include <splitmerge/assemble.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include "file_access.h"
 #include "guard.h"
 #include "layout.h"
-#include "naming.h"
+#include <splitmerge/naming.h>
 #include "new_file.h"
 #include "piece_record.h"
 #include "template_record.h"

@@ -1,4 +1,4 @@
-#include "byte_arena.h"
+#include <splitmerge/byte_arena.h>
 
 #include <sys/mman.h>
 

@@ -4,8 +4,8 @@
 // page boundary in the source or output, and the kernel copies between a page
 // and a buffer that are not aligned alike at half speed. So the bytes are read
 // into a buffer aligned as the source offset, and shifted in user space (where
-// that costs little) into one aligned as the destination offset. This beat
-// copy_file_range by 1.7x for a split and needs no fallback across mounts.
+// that costs little) into one aligned as the destination offset. That beat
+// copy_file_range in the benchmark, and needs no fallback across mounts.
 #pragma once
 
 #include <cstddef>
@@ -13,14 +13,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "errors.h"
+#include <splitmerge/errors.h>
 #include "file.h"
 
 namespace engine {
 
 // memcpy for runs whose ends are not aligned alike: in slices small enough
 // that the C library copies them with vector moves. Its string instruction for
-// larger runs ran at a third of the speed here when the two were misaligned.
+// larger runs is slow on some CPUs when the two are misaligned.
 void ShiftedCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t count);
 
 // Starts write-back of an output every few MiB while it is being written, so

@@ -1,4 +1,4 @@
-#include "errors.h"
+#include <splitmerge/errors.h>
 
 #include "codepage.h"
 

@@ -13,8 +13,8 @@
 namespace engine {
 namespace {
 
-// Calls of at most this many bytes were about 30% faster on ext4 than one
-// call for a whole 64 MiB run.
+// Long runs go in calls of this size: one call for a whole 64 MiB run was
+// slower on ext4.
 constexpr std::size_t kMaxPerCall = std::size_t{1} << 20;
 
 }  // namespace

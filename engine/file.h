@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "errors.h"
+#include <splitmerge/errors.h>
 
 namespace engine {
 

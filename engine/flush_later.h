@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
+#include <splitmerge/errors.h>
 #include "file.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "errors.h"
+#include <splitmerge/errors.h>
 
 namespace engine {
 

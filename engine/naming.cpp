@@ -1,4 +1,4 @@
-#include "naming.h"
+#include <splitmerge/naming.h>
 
 namespace engine {
 

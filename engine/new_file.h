@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "errors.h"
+#include <splitmerge/errors.h>
 #include "file.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include "layout.h"
 #include "new_file.h"
 #include "piece_record.h"
-#include "records.h"
+#include <splitmerge/records.h>
 
 namespace engine {
 namespace {

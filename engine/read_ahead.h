@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "errors.h"
+#include <splitmerge/errors.h>
 #include "file.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "split.h"
+#include <splitmerge/split.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include "file_access.h"
 #include "flush_later.h"
 #include "guard.h"
-#include "naming.h"
+#include <splitmerge/naming.h>
 #include "new_file.h"
 #include "paths.h"
 #include "piece_record.h"

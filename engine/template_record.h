@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "records.h"
+#include <splitmerge/errors.h>
+#include <splitmerge/records.h>
 
 namespace engine {
 

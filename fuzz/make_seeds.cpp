@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "format_model.h"
 #include "fuzz_support.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "format_model.h"
 #include "fuzz_support.h"
 

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "frmsplit.h"
 #include "user_dialogs.h"
 

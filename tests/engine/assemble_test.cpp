@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "file_access.h"
 #include "temp_dir.h"
 

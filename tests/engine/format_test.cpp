@@ -1,8 +1,8 @@
 // Exact bytes of piece and template files, names, and how readers treat damage.
 #include <gtest/gtest.h>
 
-#include "byte_arena.h"
-#include "engine.h"
+#include <splitmerge/byte_arena.h>
+#include <splitmerge/engine.h>
 #include "temp_dir.h"
 
 using namespace testing_support;

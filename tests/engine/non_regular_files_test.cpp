@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "temp_dir.h"
 
 using namespace testing_support;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "temp_dir.h"
 
 using namespace testing_support;

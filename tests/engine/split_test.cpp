@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "temp_dir.h"
 
 using namespace testing_support;

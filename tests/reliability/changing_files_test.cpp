@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "faulty_access.h"
 #include "snapshot.h"
 #include "temp_dir.h"

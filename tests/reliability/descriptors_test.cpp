@@ -2,7 +2,7 @@
 // 32767 pieces must work under the usual limit of 1024 descriptors.
 #include <gtest/gtest.h>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "faulty_access.h"
 #include "temp_dir.h"
 

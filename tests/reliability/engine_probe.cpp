@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 
 int main(int argc, char** argv) {
     if (argc != 4) return 2;

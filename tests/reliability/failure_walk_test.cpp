@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "faulty_access.h"
 #include "snapshot.h"
 #include "temp_dir.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "snapshot.h"
 #include "temp_dir.h"
 

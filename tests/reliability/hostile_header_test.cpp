@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "temp_dir.h"
 
 #if !defined(__SANITIZE_ADDRESS__)  // a limit on the address space stops a sanitized program

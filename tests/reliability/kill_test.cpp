@@ -11,7 +11,7 @@
 #include <set>
 #include <vector>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "faulty_access.h"
 #include "snapshot.h"
 #include "temp_dir.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "faulty_access.h"
 #include "power_loss.h"
 #include "temp_dir.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "as_user.h"
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "snapshot.h"
 #include "temp_dir.h"
 

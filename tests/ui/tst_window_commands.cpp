@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "engine.h"
+#include <splitmerge/engine.h>
 #include "fake_dialogs.h"
 #include "frmsplit.h"
 

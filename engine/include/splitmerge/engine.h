@@ -3,8 +3,8 @@
 // Standard library and POSIX only; every failure comes back as a value.
 #pragma once
 
-#include "assemble.h"
-#include "errors.h"
-#include "naming.h"
-#include "records.h"
-#include "split.h"
+#include <splitmerge/assemble.h>
+#include <splitmerge/errors.h>
+#include <splitmerge/naming.h>
+#include <splitmerge/records.h>
+#include <splitmerge/split.h>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "errors.h"
+#include <splitmerge/errors.h>
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "byte_arena.h"
+#include <splitmerge/byte_arena.h>
 
 namespace engine {
 
