@@ -17,29 +17,48 @@ need_root() {
     [ "$(id -u)" -eq 0 ] || skip "needs root to attach loop devices and mount file systems (running as $(id -un))"
 }
 
-# Runs this script again inside a new mount and PID namespace, with $work a
-# fresh temporary folder removed afterwards. A killed test takes every
-# process of its namespace with it (FUSE daemons too), and so its mounts.
+# The script runs in three stages, all in this file but the last:
+#  1. as started: the checks that may skip, then a temporary folder $work and
+#     the holder, in a session of its own so that killing the caller's process
+#     group leaves it to clean up;
+#  2. the holder: a new mount namespace; runs stage 3 in a new PID namespace,
+#     then unmounts, detaches and removes whatever is left;
+#  3. the test itself, which undoes its own mounts on every way out.
+# A killed stage 3 takes every process of its PID namespace with it, FUSE
+# daemons too, while the holder keeps the mounts' namespace alive: a FUSE
+# daemon of a block device that is the last process of its mount namespace
+# waits forever on its own unmount.
 run_in_namespace() {
     need unshare util-linux
-    unshare -m -p -f --mount-proc --propagation private true 2>/dev/null ||
+    need setsid util-linux
+    unshare -m -p -f --propagation private true 2>/dev/null ||
         skip "cannot make a private mount and PID namespace (unshare -m -p failed)"
+    local status=0 work
     work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    local status=0 img
-    MEDIA_WORK=$work unshare -m -p -f --kill-child --mount-proc --propagation private \
-        bash "$0" "$@" || status=$?
-    # Loop devices are namespaced by nothing: detach what a killed run left.
-    for img in "$work"/*.img; do
-        [ -e "$img" ] && losetup -j "$img" -n -O NAME 2>/dev/null | xargs -r -n 1 losetup -d 2>/dev/null
-    done
+    MEDIA_WORK=$work MEDIA_STAGE=holder \
+        setsid -w unshare -m --propagation private bash "$0" "$@" || status=$?
     exit "$status"
 }
+
+hold() {
+    local status=0 img
+    trap : INT TERM HUP
+    MEDIA_STAGE=test unshare -p -f --kill-child bash "$0" "$@" || status=$?
+    set +e  # the clean-up goes on whatever fails
+    findmnt -rn -o TARGET | grep "^$MEDIA_WORK/" | sort -r | xargs -r -n 1 umount -l
+    for img in "$MEDIA_WORK"/*.img; do
+        [ -e "$img" ] && losetup -j "$img" -n -O NAME | xargs -r -n 1 losetup -d
+    done
+    rm -rf "$MEDIA_WORK"
+    exit "$status"
+}
+
+if [ "${MEDIA_STAGE:-}" = holder ]; then hold "$@"; fi
 
 mounts=()
 loops=()
 
-# held DEV: true while a process of this namespace has DEV open.
+# held DEV: true while a process has DEV open.
 held() {
     find /proc/[0-9]*/fd -lname "$1" 2>/dev/null | grep -q .
 }
@@ -57,6 +76,7 @@ undo_mounts() {
         for ((i = 0; i < 100; i++)); do held "$dev" || break; sleep 0.05; done
         losetup -d "$dev" 2>/dev/null || true
     done
+    rm -rf "$MEDIA_WORK"
 }
 
 # attach IMAGE: sets $dev to a new loop device for IMAGE.

@@ -9,7 +9,7 @@ set -euo pipefail
 probe=$1
 case_name=$2
 
-if [ -z "${MEDIA_WORK:-}" ]; then
+if [ -z "${MEDIA_STAGE:-}" ]; then
     need_root
     need losetup mount
     need mkfs.ext4 e2fsprogs

@@ -8,7 +8,7 @@ set -euo pipefail
 probe=$1
 fs=$2
 
-if [ -z "${MEDIA_WORK:-}" ]; then
+if [ -z "${MEDIA_STAGE:-}" ]; then
     need_root
     [ -c /dev/fuse ] || skip "no FUSE here (/dev/fuse is missing)"
     need cmp diffutils
