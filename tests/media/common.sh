@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the media tests: skipping with a reason, a private namespace for
 # the mounts, and every mount undone on every way out.
 # Sourced; the caller sets "set -euo pipefail".
@@ -43,7 +44,7 @@ run_in_namespace() {
 hold() {
     local status=0 img
     trap : INT TERM HUP
-    MEDIA_STAGE=test unshare -p -f --kill-child bash "$0" "$@" || status=$?
+    MEDIA_STAGE="test" unshare -p -f --kill-child bash "$0" "$@" || status=$?
     set +e  # the clean-up goes on whatever fails
     findmnt -rn -o TARGET | grep "^$MEDIA_WORK/" | sort -r | xargs -r -n 1 umount -l
     for img in "$MEDIA_WORK"/*.img; do

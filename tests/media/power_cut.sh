@@ -5,6 +5,7 @@
 # must give back the new file: "done" has to mean "on the disk".
 #   power_cut.sh PROBE CASE     CASE: fresh_split | resplit | assemble_over_output
 set -euo pipefail
+# shellcheck source=common.sh
 . "$(dirname "$0")/common.sh"
 probe=$1
 case_name=$2

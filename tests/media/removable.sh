@@ -4,6 +4,7 @@
 # look for anything left behind.
 #   removable.sh PROBE FS     FS: fat | exfat | ntfs
 set -euo pipefail
+# shellcheck source=common.sh
 . "$(dirname "$0")/common.sh"
 probe=$1
 fs=$2
