@@ -24,7 +24,7 @@ trap undo_mounts EXIT
 fail() {
     echo "FAIL ($case_name): $*"
     echo "the disk after the cut:"
-    ls -l "$work/cut" | sed 's/^/  /'
+    find "$work/cut" -mindepth 1 -printf '  %P, %s bytes\n' | sort
     exit 1
 }
 
@@ -59,8 +59,8 @@ cut_power() {
 
 # What a file of the copy holds, in words, against the old and the new file.
 holds() {
-    if cmp -s "$1" "$work/new"; then echo new
-    elif cmp -s "$1" "$work/old"; then echo old
+    if cmp -s "$1" "$work/new"; then echo "the new file"
+    elif cmp -s "$1" "$work/old"; then echo "the old file"
     else echo "neither the old nor the new file ($(stat -c %s "$1") bytes)"
     fi
 }
@@ -97,12 +97,12 @@ cd "$work/cut"
 if [ "$case_name" = assemble_over_output ]; then
     [ -f out.bin ] || fail "the output is gone"
     got=$(holds out.bin)
-    [ "$got" = new ] || fail "the output holds $got"
+    [ "$got" = "the new file" ] || fail "the output holds $got"
 else
     # The template names its pieces relative to the folder it was split in.
     said=$("$probe" assemble src.bin.tpl "$work/got") ||
         fail "the set on the disk does not assemble: $said"
     got=$(holds "$work/got")
-    [ "$got" = new ] || fail "the set on the disk assembles to $got"
+    [ "$got" = "the new file" ] || fail "the set on the disk assembles to $got"
 fi
 echo "ok ($case_name): after the cut the disk holds the new file"
