@@ -12,12 +12,13 @@
 #include <limits>
 #include <vector>
 
+#include <splitmerge/naming.h>
+
 #include "copy.h"
 #include "file.h"
 #include "file_access.h"
 #include "guard.h"
 #include "layout.h"
-#include <splitmerge/naming.h>
 #include "new_file.h"
 #include "piece_record.h"
 #include "template_record.h"
@@ -68,22 +69,19 @@ Status CheckPiece(const std::string& name, Plan& plan, const struct stat* output
     if (Status s = File::OpenRegular(name, O_RDONLY, 0, file, st); !s.ok()) return s;
     if (output && SameFile(st, *output)) plan.outputIsInput = true;
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size < layout::kPieceHeader + layout::kPieceTrailer) return Status(Fault::BadRecord, name);
     const bool keep = size <= kKeptPieceSize && plan.kept.size() + size <= kKeptBudget;
     std::uint8_t header[layout::kPieceHeader];
     std::uint32_t count = 0;
     if (keep) {
+        // The whole file with one call; only the data stays.
         const std::size_t at = plan.kept.size();
         plan.kept.resize(at + size);
-        if (Status s = file.ReadExactly(plan.kept.data() + at, size, Fault::BadRecord); !s.ok()) return s;
-        if (!ParsePieceHeader(plan.kept.data() + at, size, count)) return Status(Fault::BadRecord, name);
-        // Only the data stays.
+        if (Status s = ReadPieceStart(file, size, plan.kept.data() + at, size, count); !s.ok()) return s;
         plan.kept.erase(plan.kept.begin() + static_cast<long>(at),
                         plan.kept.begin() + static_cast<long>(at + layout::kPieceHeader));
         plan.kept.resize(at + count);
     } else {
-        if (Status s = file.ReadExactly(header, sizeof header, Fault::BadRecord); !s.ok()) return s;
-        if (!ParsePieceHeader(header, size, count)) return Status(Fault::BadRecord, name);
+        if (Status s = ReadPieceStart(file, size, header, sizeof header, count); !s.ok()) return s;
         plan.seen.push_back(Seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim});
     }
     plan.pieces.push_back(Piece{count, keep});
@@ -154,9 +152,9 @@ Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
         std::uint32_t count = 0;
         const Seen& seen = plan.seen[seenAt++];
         if (!Unchanged(seen, st)) return Status(Fault::Changed, name);
-        if (Status s = file.ReadExactly(header, sizeof header, Fault::Changed); !s.ok()) return s;
-        if (!ParsePieceHeader(header, static_cast<std::uint64_t>(st.st_size), count) || count != piece.count)
-            return Status(Fault::Changed, name);
+        const Status start = ReadPieceStart(file, static_cast<std::uint64_t>(st.st_size), header, sizeof header, count);
+        if (!start.ok() && start.fault() != Fault::BadRecord) return start;
+        if (!start.ok() || count != piece.count) return Status(Fault::Changed, name);
         if (Status s = copier.Copy(file, layout::kPieceHeader, out, written, count, Fault::Changed, &behind); !s.ok())
             return s;
         // A write into the piece during the copy shows in its times.

@@ -1,22 +1,43 @@
-// The parts of a piece record around its data, shared by the record calls,
-// the split and the assembly.
+// The one writer and the one reader of piece records: the split, the
+// assembly and the public record calls all go through these.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include <splitmerge/errors.h>
+
+#include "copy.h"
+#include "file.h"
 #include "layout.h"
+#include "new_file.h"
 
 namespace engine {
 
-struct PieceFrame {
-    std::uint8_t header[layout::kPieceHeader];
-    std::uint8_t trailer[layout::kPieceTrailer];
+// Where a record's data comes from: its first inMemory bytes at bytes, the
+// rest (if any) read from rest, whose position is at offset restAt.
+struct PieceData {
+    const std::uint8_t* bytes = nullptr;
+    std::size_t inMemory = 0;
+    const File* rest = nullptr;
+    std::uint64_t restAt = 0;
 };
 
-// Header and trailer of a record of count data bytes with the given lSize.
-PieceFrame MakePieceFrame(std::uint32_t count, std::int32_t lSize);
+// Writes the record of count data bytes and lSize to name, as how says.
+[[nodiscard]] Status WritePieceRecord(const std::string& name, const HowToWrite& how, std::uint32_t count,
+                                      std::int32_t lSize, const PieceData& data, Copier& copier);
 
-// The data byte count from a header, or false when it is not one dimension or
-// the record does not fit a file of fileSize bytes.
-bool ParsePieceHeader(const std::uint8_t* header, std::uint64_t fileSize, std::uint32_t& count);
+// Reads the first want bytes of an open piece file of size bytes into head
+// (want at least the header, at most size), and the data byte count from its
+// header. BadRecord unless it is one dimension and the whole record fits the
+// file, so a hostile count never decides how much is read or allocated.
+[[nodiscard]] Status ReadPieceStart(const File& file, std::uint64_t size, std::uint8_t* head, std::size_t want,
+                                    std::uint32_t& count);
+
+// The header of a record of count data bytes, as it is written.
+void MakePieceHeader(std::uint32_t count, std::uint8_t* header);
 
 }  // namespace engine

@@ -9,12 +9,13 @@
 #include <cstring>
 #include <limits>
 
+#include <splitmerge/naming.h>
+
 #include "copy.h"
 #include "file.h"
 #include "file_access.h"
 #include "flush_later.h"
 #include "guard.h"
-#include <splitmerge/naming.h>
 #include "new_file.h"
 #include "paths.h"
 #include "piece_record.h"
@@ -56,45 +57,26 @@ Status CountPieces(std::int32_t length, std::int32_t unit, std::int32_t& count) 
 }
 
 // One piece record: header, size bytes of the source from offset at, lSize.
+// Its data comes from the read-ahead, and past what that holds from the source.
 Status WritePiece(const std::string& name, const File& source, const struct stat& sourceStat, std::uint64_t at,
                   std::int32_t size, ReadAhead& ahead, Copier& copier, FlushLater& later) {
     const auto count = static_cast<std::uint32_t>(size);
-    const PieceFrame frame = MakePieceFrame(count, size);
     HowToWrite how;
     how.naming = Naming::AtOnce;
     how.notThis = &sourceStat;
     how.later = &later;
-    const std::uint64_t length = sizeof frame.header + std::uint64_t{count} + sizeof frame.trailer;
-    return WriteNewFile(name, how, length, [&](const File& piece) -> Status {
-        // The record is built where its bytes are aligned as they will be in the file.
-        std::uint8_t* record = copier.writeArea();
-        std::memcpy(record, frame.header, sizeof frame.header);
-        std::uint8_t* data = record + sizeof frame.header;
-        const std::uint8_t* read = nullptr;
-        if (count <= Copier::kBufferSize) {
-            // A small piece comes from the read-ahead and goes out with one call.
-            if (Status s = ahead.Next(count, read); !s.ok()) return s;
-            ShiftedCopy(data, read, count);
-            std::memcpy(data + count, frame.trailer, sizeof frame.trailer);
-            iovec whole{record, static_cast<std::size_t>(length)};
-            return piece.WriteAll(&whole, 1);
-        }
-        // A large one: what was read ahead, then the rest through the copier.
-        const std::size_t early = ahead.TakeRest(count, read);
-        ShiftedCopy(data, read, early);
-        const std::size_t headLength = sizeof frame.header + early;
-        iovec head{record, headLength};
-        if (Status s = piece.WriteAll(&head, 1); !s.ok()) return s;
-        WriteBehind behind;
-        behind.Wrote(piece, headLength);
-        if (Status s = copier.Copy(source, at + early, piece, sizeof frame.header + early, count - early,
-                                   Fault::ReadError, &behind);
-            !s.ok())
-            return s;
-        ahead.ReadElsewhere(count - early);
-        iovec trailer{const_cast<std::uint8_t*>(frame.trailer), sizeof frame.trailer};
-        return piece.WriteAll(&trailer, 1);
-    });
+    PieceData data;
+    if (count <= Copier::kBufferSize) {
+        if (Status s = ahead.Next(count, data.bytes); !s.ok()) return s;
+        data.inMemory = count;
+        return WritePieceRecord(name, how, count, size, data, copier);
+    }
+    data.inMemory = ahead.TakeRest(count, data.bytes);
+    data.rest = &source;
+    data.restAt = at + data.inMemory;
+    if (Status s = WritePieceRecord(name, how, count, size, data, copier); !s.ok()) return s;
+    ahead.ReadElsewhere(count - data.inMemory);
+    return Status();
 }
 
 // Before any piece changes, the older template goes, and its removal reaches

@@ -12,10 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view file(reinterpret_cast<const char*>(data), size);
     fuzz::WriteWhole("piece", file);
 
-    engine::ByteArena arena;
     engine::FilePiece piece;
     std::string error;
-    const bool ok = engine::ReadPieceFile("piece", arena, piece, error);
+    const bool ok = engine::ReadPieceFile("piece", piece, error);
 
     std::string expected;
     std::int32_t lSize = 0;

@@ -40,7 +40,7 @@ protected:
 
     void WritePiece(const std::string& name, const Bytes& data, std::int32_t lSize) {
         std::string error;
-        ASSERT_TRUE(engine::WritePieceFile(dir / name, FilePiece{{data.data(), data.size()}, lSize}, error)) << error;
+        ASSERT_TRUE(engine::WritePieceFile(dir / name, FilePiece{data, lSize}, error)) << error;
     }
 
     bool Assemble(const std::string& out, const std::string& tpl = "src.tpl") {

@@ -1,12 +1,10 @@
 // Exact bytes of piece and template files, names, and how readers treat damage.
 #include <gtest/gtest.h>
 
-#include <splitmerge/byte_arena.h>
 #include <splitmerge/engine.h>
 #include "temp_dir.h"
 
 using namespace testing_support;
-using engine::ByteArena;
 using engine::FilePiece;
 using engine::SplitTemplate;
 
@@ -83,7 +81,7 @@ TEST(Format, WritersReplaceTheWholeOfALongerFile) {
     dir.Write("t", Pattern(5000));
     std::string error;
     const Bytes data = Pattern(3, 9);
-    ASSERT_TRUE(engine::WritePieceFile(dir / "p", FilePiece{{data.data(), data.size()}, 3}, error)) << error;
+    ASSERT_TRUE(engine::WritePieceFile(dir / "p", FilePiece{data, 3}, error)) << error;
     ASSERT_TRUE(engine::WriteTemplateFile(dir / "t", SplitTemplate{1, "", 2, 0}, error)) << error;
     EXPECT_EQ(dir.Read("p"), PieceRecord(data, 3));
     EXPECT_EQ(dir.Read("t"), Bytes({1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0}));
@@ -112,12 +110,11 @@ class PieceReader : public ::testing::TestWithParam<PieceCase> {};
 TEST_P(PieceReader, ReadsOnlyWhatTheHeaderCounts) {
     TempDir dir;
     dir.Write("p", GetParam().file);
-    ByteArena arena;
     FilePiece piece;
     std::string error;
-    const bool ok = engine::ReadPieceFile(dir / "p", arena, piece, error);
+    const bool ok = engine::ReadPieceFile(dir / "p", piece, error);
     ASSERT_EQ(ok, GetParam().ok) << error;
-    if (ok) EXPECT_EQ(Bytes(piece.bytData.begin(), piece.bytData.end()), GetParam().data);
+    if (ok) EXPECT_EQ(piece.bytData, GetParam().data);
     else EXPECT_EQ(error, engine::Describe(engine::Fault::BadRecord, dir / "p"));
 }
 
@@ -174,11 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Readers, ReportTheFileThatIsMissing) {
     TempDir dir;
-    ByteArena arena;
     FilePiece piece;
     SplitTemplate tpl;
     std::string error;
-    EXPECT_FALSE(engine::ReadPieceFile(dir / "none", arena, piece, error));
+    EXPECT_FALSE(engine::ReadPieceFile(dir / "none", piece, error));
     EXPECT_EQ(error, engine::Describe(engine::Fault::FileNotFound, dir / "none"));
     EXPECT_FALSE(engine::ReadTemplateFile(dir / "no/such", tpl, error));
     EXPECT_EQ(error, engine::Describe(engine::Fault::FolderNotFound, dir / "no/such"));

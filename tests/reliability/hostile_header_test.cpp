@@ -48,10 +48,9 @@ TEST(HostileHeader, ACountBeyondTheFileIsRefusedWithoutAllocatingIt) {
             const rlim_t room = AddressSpace() + (rlim_t{256} << 20);
             const rlimit limit{room, room};
             setrlimit(RLIMIT_AS, &limit);
-            engine::ByteArena arena;
             engine::FilePiece piece;
             std::string error;
-            const bool ok = engine::ReadPieceFile(dir / "piece", arena, piece, error);
+            const bool ok = engine::ReadPieceFile(dir / "piece", piece, error);
             _exit(ok ? 1 : error == Describe(Fault::BadRecord, dir / "piece") ? 0 : 2);
         }
         int status = 0;

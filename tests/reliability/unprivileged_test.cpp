@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "as_user.h"
 #include <splitmerge/engine.h>
+
+#include "as_user.h"
 #include "snapshot.h"
 #include "temp_dir.h"
 

@@ -1,17 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
-
-#include <splitmerge/byte_arena.h>
+#include <vector>
 
 namespace engine {
 
-// One piece: its bytes and lSize, which the writer sets to their count and the
-// reader keeps but never uses.
+// One piece: its bytes and lSize, which the split sets to their count and
+// readers keep but never use.
 struct FilePiece {
-    std::span<const std::uint8_t> bytData;
+    std::vector<std::uint8_t> bytData;
     std::int32_t lSize = 0;
 };
 
@@ -25,17 +23,17 @@ struct SplitTemplate {
 };
 
 // Each call opens its file, writes or reads one record from the first byte and
-// closes it again. Writers leave the file holding exactly the record. On
-// failure they return false and put the description in strErrMsg.
+// closes it again, through the same code as the split and the assembly: a
+// written file holds exactly the record and is on the disk. On failure they
+// return false and put the description in strErrMsg.
 [[nodiscard]] bool WritePieceFile(const std::string& strFileName, const FilePiece& piece,
                                   std::string& strErrMsg) noexcept;
 [[nodiscard]] bool WriteTemplateFile(const std::string& strFileName, const SplitTemplate& tpl,
                                      std::string& strErrMsg) noexcept;
 
-// Readers check every size against the file's length before allocating. A
-// piece's bytes live in arena, so they stay valid as long as it does.
-[[nodiscard]] bool ReadPieceFile(const std::string& strFileName, ByteArena& arena,
-                                 FilePiece& piece, std::string& strErrMsg) noexcept;
+// Readers check every size against the file's length before allocating.
+[[nodiscard]] bool ReadPieceFile(const std::string& strFileName, FilePiece& piece,
+                                 std::string& strErrMsg) noexcept;
 [[nodiscard]] bool ReadTemplateFile(const std::string& strFileName, SplitTemplate& tpl,
                                     std::string& strErrMsg) noexcept;
 
