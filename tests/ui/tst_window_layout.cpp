@@ -195,7 +195,7 @@ private slots:
             QVERIFY2(icon.availableSizes().contains(QSize(iSize, iSize)),
                      qPrintable(QString::number(iSize)));
         // At 64 pixels one pixel is one unit of the SVG's 64-unit view box.
-        const QImage image = icon.pixmap(64).toImage();
+        const QImage image = icon.pixmap(QSize(64, 64), 1.0).toImage();
         QCOMPARE(image.size(), QSize(64, 64));
         QCOMPARE(image.pixel(17, 43), qRgb(0xfa, 0xfa, 0xf5));  // the file being cut
         QCOMPARE(image.pixel(20, 30), qRgb(0xdc, 0x32, 0x32));  // the red cut line
