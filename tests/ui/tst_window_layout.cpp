@@ -504,15 +504,23 @@ private slots:
         QTRY_COMPARE(m_dialogs.filterLists, QStringList({u"所有文件(*.*)|*.*"_qs}));
     }
 
+    // A click by mnemonic presses the button at once and lets it go later,
+    // so a button that was never pressed proves no click is on its way.
     void sharedAccessKeySMovesFocusOnly()
     {
+        QStringList pressed;
+        for (QPushButton* button : m_window->findChildren<QPushButton*>())
+            connect(button, &QPushButton::pressed, this,
+                    [&pressed, button] { pressed << button->objectName(); });
         QSet<QString> visited;
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(m_window.get(), Qt::Key_S, Qt::AltModifier);
             visited << FocusName();
+            const auto* focus = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            QVERIFY(focus && !focus->isDown());
         }
-        QTest::qWait(300);  // longer than a mnemonic's animated click
         QCOMPARE(visited, QSet<QString>({u"cmdSplit"_qs, u"cmdSelect"_qs, u"cmdAssemble"_qs}));
+        QCOMPARE(pressed, QStringList());
         QVERIFY(m_dialogs.messages.empty());
         QVERIFY(m_dialogs.filterLists.isEmpty());
     }
