@@ -1,10 +1,12 @@
 // The real dialog layer: filter lists turned into Qt's, modal message boxes
 // and the one reused file dialog, answered from a timer as a person would.
+#include <chrono>
 #include <functional>
 
 #include <QAbstractButton>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -26,25 +28,52 @@ Q_DECLARE_METATYPE(QMessageBox::Icon)
 
 namespace {
 
-// Calls act with the modal dialog of type T as soon as it is up; act must
-// close it. Gives up after a few seconds, leaving *pbSeen false.
+// Answers the first modal dialog of type T that comes up with act, which
+// should close it. A dialog that comes up after the deadline, or that act
+// leaves open, is rejected at once: the test then fails where it checks
+// ok() instead of waiting in exec() for CTest's timeout.
 template <typename T>
-void WhenModal(bool* pbSeen, std::function<void(T*)> act)
-{
-    *pbSeen = false;
-    auto* timer = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            *pbSeen = true;
-            timer->deleteLater();
-            act(dialog);
-        } else if (deadline->hasExpired()) {
-            timer->deleteLater();
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(T*)> act,
+                         std::chrono::milliseconds deadline = std::chrono::seconds(5))
+        : m_act(std::move(act)), m_deadline(deadline)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start(10);
+    }
+
+    bool ok() const { return m_strFault.isEmpty(); }
+    QString fault() const { return m_strFault; }
+
+private:
+    void Poll()
+    {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        auto* dialog = qobject_cast<T*>(modal);
+        if (!dialog)
+            m_strFault = u"another kind of dialog came up: "_qs + modal->metaObject()->className();
+        else if (m_deadline.hasExpired())
+            m_strFault = u"the dialog came up after the deadline"_qs;
+        else {
+            m_timer.stop();
+            m_strFault.clear();
+            m_act(dialog);
+            if (!dialog->isVisible())
+                return;
+            m_strFault = u"the answer left the dialog open"_qs;
         }
-    });
-    timer->start(10);
-}
+        m_timer.stop();
+        modal->reject();
+    }
+
+    std::function<void(T*)> m_act;
+    QDeadlineTimer m_deadline;
+    QTimer m_timer;
+    QString m_strFault = u"no dialog came up"_qs;
+};
 
 // The width of the window icon and the three buttons in the style's own
 // title bar, when it has them all.
@@ -124,8 +153,8 @@ private slots:
         QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
         qsizetype nButtons = 0;
         int iWidth = 0, iNeeded = 0;
-        bool bModal = false, bOwned = false, bSeen = false;
-        WhenModal<QMessageBox>(&bSeen, [&](QMessageBox* box) {
+        bool bModal = false, bOwned = false;
+        const ModalAnswer<QMessageBox> answer([&](QMessageBox* box) {
             strText = box->text();
             strShownTitle = box->windowTitle();
             shownIcon = box->icon();
@@ -145,7 +174,7 @@ private slots:
         });
         dialogs.ShowMessage(owner, strPrompt, strTitle, icon);
 
-        QVERIFY(bSeen);
+        QVERIFY2(answer.ok(), qPrintable(answer.fault()));
         QCOMPARE(strText, strPrompt);
         QCOMPARE(strShownTitle, strTitle);
         QCOMPARE(shownIcon, qtIcon);
@@ -154,6 +183,38 @@ private slots:
         QVERIFY(bModal);
         QVERIFY(bOwned);
         QVERIFY2(iWidth >= iNeeded, qPrintable(u"%1 < %2"_qs.arg(iWidth).arg(iNeeded)));
+    }
+
+    // A dialog the test did not answer as planned is closed at once, so the
+    // call that showed it returns and the test fails there.
+    void unansweredDialogIsClosed_data()
+    {
+        QTest::addColumn<int>("iDeadline");  // milliseconds
+        QTest::addColumn<bool>("bCloses");   // whether the answer closes the box
+        QTest::addColumn<QString>("strFault");
+        QTest::newRow("after the deadline") << 0 << true << u"the dialog came up after the deadline"_qs;
+        QTest::newRow("left open") << 5000 << false << u"the answer left the dialog open"_qs;
+    }
+    void unansweredDialogIsClosed()
+    {
+        QFETCH(int, iDeadline);
+        QFETCH(bool, bCloses);
+        QFETCH(QString, strFault);
+
+        QWidget owner;
+        QtUserDialogs dialogs;
+        int iAnswered = 0;
+        const ModalAnswer<QMessageBox> answer(
+            [&](QMessageBox* box) {
+                ++iAnswered;
+                if (bCloses)
+                    box->accept();
+            },
+            std::chrono::milliseconds(iDeadline));
+        dialogs.ShowMessage(owner, u"提示"_qs, u"错误"_qs, MessageIcon::Error);
+        QCOMPARE(answer.fault(), strFault);
+        QCOMPARE(iAnswered, bCloses ? 0 : 1);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // One dialog serves both buttons: it keeps its folder between uses, takes
@@ -170,8 +231,7 @@ private slots:
         QFileDialog* first = nullptr;
         QStringList filters;
         QString strTitle;
-        bool bSeen = false;
-        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+        const ModalAnswer<QFileDialog> firstUse([&](QFileDialog* dialog) {
             first = dialog;
             filters = dialog->nameFilters();
             strTitle = dialog->windowTitle();
@@ -180,31 +240,31 @@ private slots:
             static_cast<QDialog*>(dialog)->accept();  // as the Open button does
         });
         QCOMPARE(dialogs.OpenFile(owner, kAllFiles), dir.filePath(u"没有点"_qs));
-        QVERIFY(bSeen);
+        QVERIFY2(firstUse.ok(), qPrintable(firstUse.fault()));
         QCOMPARE(first->parentWidget(), &owner);
         QCOMPARE(filters, QStringList({u"所有文件(*.*) (*)"_qs}));
         QCOMPARE(strTitle, u"打开"_qs);
 
         QString strFolder;
         QFileDialog* second = nullptr;
-        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+        const ModalAnswer<QFileDialog> secondUse([&](QFileDialog* dialog) {
             second = dialog;
             strFolder = dialog->directory().absolutePath();
             filters = dialog->nameFilters();
             dialog->reject();
         });
         QCOMPARE(dialogs.OpenFile(owner, kTemplates), QString());
-        QVERIFY(bSeen);
+        QVERIFY2(secondUse.ok(), qPrintable(secondUse.fault()));
         QCOMPARE(second, first);
         QCOMPARE(strFolder, QDir(dir.path()).absolutePath());
         QCOMPARE(filters, QStringList({u"模版文件(*.tpl) (*.tpl)"_qs, u"所有文件(*.*) (*)"_qs}));
 
-        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+        const ModalAnswer<QFileDialog> thirdUse([&](QFileDialog* dialog) {
             filters = dialog->nameFilters();
             dialog->reject();
         });
         QCOMPARE(dialogs.OpenFile(owner, kAllFiles), QString());
-        QVERIFY(bSeen);
+        QVERIFY2(thirdUse.ok(), qPrintable(thirdUse.fault()));
         QCOMPARE(filters, QStringList({u"所有文件(*.*) (*)"_qs}));
     }
 
@@ -240,14 +300,13 @@ private slots:
         QWidget owner;
         QtUserDialogs dialogs;
         QAbstractProxyModel* proxy = nullptr;
-        bool bSeen = false;
-        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+        const ModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) {
             dialog->setDirectory(dir.path());
             proxy = dialog->proxyModel();
             dialog->reject();
         });
         QCOMPARE(dialogs.OpenFile(owner, kAllFiles), QString());
-        QVERIFY(bSeen);
+        QVERIFY2(answer.ok(), qPrintable(answer.fault()));
         QVERIFY(proxy);
 
         // What the dialog's list shows for the entry, once Qt has read it.
