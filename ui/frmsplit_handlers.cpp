@@ -32,7 +32,8 @@ QString UnitRefusal(const QString& strUnit)
 
 void frmSplit::cmdOpen_Click()
 {
-    const QString strChosen = m_dialogs.OpenFile(*this, QStringLiteral("所有文件(*.*)|*.*"));
+    const QString strChosen =
+        m_dialogs.OpenFile(*this, QStringLiteral("所有文件(*.*)|*.*"), txtFileName->text());
     if (!strChosen.isEmpty())
         txtFileName->setText(strChosen);
 }
@@ -40,7 +41,8 @@ void frmSplit::cmdOpen_Click()
 void frmSplit::cmdSelect_Click()
 {
     const QString strChosen =
-        m_dialogs.OpenFile(*this, QStringLiteral("模版文件(*.tpl)|*.tpl|所有文件(*.*)|*.*"));
+        m_dialogs.OpenFile(*this, QStringLiteral("模版文件(*.tpl)|*.tpl|所有文件(*.*)|*.*"),
+                           txtTemplateName->text());
     if (!strChosen.isEmpty())
         txtTemplateName->setText(strChosen);
 }

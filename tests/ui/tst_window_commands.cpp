@@ -125,6 +125,7 @@ private slots:
         Click(qPrintable(strButton));
 
         QCOMPARE(m_dialogs.filterLists, QStringList({strFilterList}));
+        QCOMPARE(m_dialogs.nearFiles, QStringList({strBefore}));  // opens beside the box's file
         QCOMPARE(Box(qPrintable(strBox))->text(), strChosen.isEmpty() ? strBefore : strChosen);
         QVERIFY(m_dialogs.messages.empty());
         QCOMPARE(Entries(), QStringList());
