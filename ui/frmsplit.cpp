@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QGroupBox>
 #include <QIcon>
@@ -13,6 +15,15 @@
 #include "window_style.h"
 
 namespace {
+
+// Qt offers a plain window to screen readers as a filler; this one is the
+// program's frame, which Qt's widget interface names by the window title.
+QAccessibleInterface* FrameAccessible(const QString& strClassName, QObject* object)
+{
+    if (strClassName != QLatin1String("frmSplit") || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
 
 // The program's icon in every size drawn for it at build time.
 QIcon ProgramIcon()
@@ -64,6 +75,8 @@ frmSplit::frmSplit(UserDialogs& dialogs, const QString& strProgramDir, QWidget* 
                           Qt::WindowCloseButtonHint),
       m_dialogs(dialogs)
 {
+    static const bool bFactoryInstalled = (QAccessible::installFactory(FrameAccessible), true);
+    Q_UNUSED(bFactoryInstalled);
     setObjectName(QStringLiteral("frmSplit"));
     setWindowTitle(QStringLiteral("澄岚文件分割合并工具1.0 https://example.com"));
     setWindowIcon(ProgramIcon());

@@ -1,4 +1,5 @@
 // The window as it starts: controls, geometry, focus, keys and default paths.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -171,6 +172,11 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         // A dialog would give Enter and Escape to its buttons.
         QVERIFY(!qobject_cast<QDialog*>(m_window.get()));
+        // A screen reader meets a frame named by the title.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_window.get());
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Window);
+        QCOMPARE(accessible->text(QAccessible::Name), m_window->windowTitle());
 
         const QList<QWidget*> children = m_window->findChildren<QWidget*>();
         QCOMPARE(children.size(), 14);
