@@ -1,26 +1,34 @@
 #!/bin/bash
-# Takes the README's picture of the window, title bar included, in an X
-# server of its own:  assets/screenshot.sh BUILT_PROGRAM docs/screenshot.png
-# The program is copied to /opt/splitmerge/bin first, so its default paths
-# show an installed program's folder. Needs root, xvfb, openbox, imagemagick
-# and fonts-wqy-microhei for the Chinese captions.
+# Takes a picture of the window, title bar included, in an X server of its
+# own:  assets/screenshot.sh BUILT_PROGRAM OUTPUT.png [POINTS]
+# POINTS sets the desktop's default font size the way a KDE desktop does,
+# through kdeglobals; without it the window has Qt's default font.
+# The program is copied to /usr/lib/splitmerge first, where the package
+# installs it, so its default paths show that folder. Needs root, xvfb,
+# openbox, imagemagick and fonts-wqy-microhei for the Chinese captions.
 set -euo pipefail
 
 if [ "${1:-}" != --inside ]; then
-    [ $# -eq 2 ] || { echo "usage: $0 PROGRAM OUTPUT.png" >&2; exit 2; }
-    [ ! -e /opt/splitmerge ] || { echo "/opt/splitmerge exists; not touching it" >&2; exit 1; }
-    trap 'rm -rf /opt/splitmerge' EXIT
-    install -D -m 755 "$1" /opt/splitmerge/bin/splitmerge
+    [ $# -eq 2 ] || [ $# -eq 3 ] || { echo "usage: $0 PROGRAM OUTPUT.png [POINTS]" >&2; exit 2; }
+    [ ! -e /usr/lib/splitmerge ] || { echo "/usr/lib/splitmerge exists; not touching it" >&2; exit 1; }
+    trap 'rm -rf /usr/lib/splitmerge' EXIT
+    install -D -m 755 "$1" /usr/lib/splitmerge/splitmerge
     out=$(realpath -m "$2")
-    timeout 60 xvfb-run -a -s "-screen 0 800x600x24" "$0" --inside "$out"
+    timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$out" "${3:-}"
     exit
 fi
 
 out=$2
+points=$3
 work=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait; rm -rf "$work"' EXIT
-export HOME=$work XDG_RUNTIME_DIR=$work
+export HOME=$work XDG_RUNTIME_DIR=$work XDG_CONFIG_HOME=$work/.config
+mkdir -p "$XDG_CONFIG_HOME"
+if [ -n "$points" ]; then
+    export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
+    printf '[General]\nfont=Sans Serif,%s,-1,5,50,0,0,0,0,0\n' "$points" >"$XDG_CONFIG_HOME/kdeglobals"
+fi
 
 # A title bar with the window's icon and the close box only: what a window
 # manager that honours the window's hints draws.
@@ -34,7 +42,7 @@ openbox --sm-disable --config-file "$work/rc.xml" >/dev/null 2>&1 &
 pids+=($!)
 until xdotool get_num_desktops >/dev/null 2>&1; do sleep 0.1; done
 
-/opt/splitmerge/bin/splitmerge &
+/usr/lib/splitmerge/splitmerge 2>/dev/null &
 pids+=($!)
 until id=$(xdotool search --onlyvisible --name '^澄岚' 2>/dev/null | head -n 1) && [ -n "$id" ]; do
     sleep 0.1

@@ -2,9 +2,10 @@
 # Checks beyond the plain test suite, run from the repository root after it:
 #   1. the whole suite again, built with AddressSanitizer and UBSan (build-asan/)
 #   2. each fuzzer for FUZZ_SECONDS (default 60), built with clang (build-fuzz/)
-#   3. the Debian package: built from build/, unpacked into a scratch folder
-#      (never installed), and the unpacked program started under a virtual X
-#      server until its window shows
+#   3. the Debian package: built from build/, checked by lintian and
+#      desktop-file-validate (no error, no warning), unpacked into a scratch
+#      folder (never installed), and the unpacked program started under a
+#      virtual X server, where its default paths split and assemble the sample
 # SKIP_ASAN=1, SKIP_FUZZ=1 or SKIP_PACKAGE=1 leave a step out.
 set -eu
 cd "$(dirname "$0")/.."
@@ -62,46 +63,83 @@ if [ "${SKIP_PACKAGE:-0}" != 1 ]; then
     deb=$(ls build/package/splitmerge_*.deb)
     dpkg-deb --info "$deb"
     dpkg-deb --contents "$deb"
+    # What a distribution asks of a package: no error and no warning (info
+    # tags are shown too). Lintian's note that it runs as root is no finding.
+    status=0
+    lintian --fail-on error,warning --info "$deb" >build/package/lintian.txt 2>&1 || status=$?
+    grep -v '^running with root privileges' build/package/lintian.txt || true
+    [ "$status" -eq 0 ] || { echo "lintian finds errors or warnings in the package." >&2; exit 1; }
     # Unpacked, not installed: the package database and any copy the user has
     # installed stay as they are, and no root is needed.
     unpacked=$(mktemp -d)
     trap 'rm -rf "$unpacked"' EXIT
     trap 'exit 130' INT TERM
     dpkg-deb -x "$deb" "$unpacked"
-    for file in usr/bin/splitmerge usr/share/applications/splitmerge.desktop \
-                usr/share/icons/hicolor/scalable/apps/splitmerge.svg; do
+    entry="$unpacked/usr/share/applications/splitmerge.desktop"
+    for file in usr/lib/splitmerge/splitmerge usr/lib/splitmerge/sample.gif \
+                usr/share/applications/splitmerge.desktop \
+                usr/share/icons/hicolor/scalable/apps/splitmerge.svg \
+                usr/share/icons/hicolor/48x48/apps/splitmerge.png \
+                usr/share/doc/splitmerge/copyright usr/share/man/man1/splitmerge.1.gz; do
         [ -s "$unpacked/$file" ] || { echo "The package does not hold /$file." >&2; exit 1; }
     done
+    [ "$(readlink "$unpacked/usr/bin/splitmerge")" = ../lib/splitmerge/splitmerge ] ||
+        { echo "/usr/bin/splitmerge is not a link to /usr/lib/splitmerge/splitmerge." >&2; exit 1; }
     program="$unpacked/usr/bin/splitmerge"
     [ -x "$program" ] || { echo "/usr/bin/splitmerge in the package is not executable." >&2; exit 1; }
+    findings=$(desktop-file-validate "$entry" 2>&1) || true
+    [ -z "$findings" ] || { echo "desktop-file-validate: $findings" >&2; exit 1; }
     for line in Exec=splitmerge Icon=splitmerge; do
-        grep -qx "$line" "$unpacked/usr/share/applications/splitmerge.desktop" ||
-            { echo "The desktop entry lacks $line." >&2; exit 1; }
+        grep -qx "$line" "$entry" || { echo "The desktop entry lacks $line." >&2; exit 1; }
     done
     if ldd "$program" | grep 'not found'; then
         echo "The packaged program needs libraries this system lacks." >&2
         exit 1
     fi
-    # The unpacked program, not the build: its window must come up, and be its own.
+    # The unpacked program started through its link, not the build: its window
+    # must come up and be its own, and its default paths must name the sample
+    # beside it. A newcomer's first two clicks, split then assemble with the
+    # defaults, must both succeed and give back the sample. Keys reach the
+    # buttons whatever the font: the focus starts in the piece size, Tab goes
+    # to the split button, three more to the assemble button.
     # Qt would make /tmp/runtime-$USER for itself without a runtime folder.
-    mkdir -m 700 "$unpacked/run"
-    XDG_RUNTIME_DIR="$unpacked/run" timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+    mkdir -m 700 "$unpacked/run" "$unpacked/home"
+    HOME="$unpacked/home" XDG_CONFIG_HOME="$unpacked/home/.config" XDG_RUNTIME_DIR="$unpacked/run" \
+    timeout 90 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+        fail() { echo "$1" >&2; kill $pid $wm 2>/dev/null; exit 1; }
+        # Closes the message box that comes up with Enter; fails unless it is "成功".
+        success() {
+            deadline=$(( $(date +%s) + 20 ))
+            until box=$(xdotool search --onlyvisible --name "^(成功|错误)\$" 2>/dev/null | head -n 1) &&
+                  [ -n "$box" ]; do
+                [ "$(date +%s)" -lt "$deadline" ] || fail "No message box after $1."
+                sleep 0.1
+            done
+            title=$(xdotool getwindowname "$box")
+            xdotool windowactivate --sync "$box" key Return
+            [ "$title" = 成功 ] || fail "$1 with the default paths ended in \"$title\"."
+            while xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do sleep 0.1; done
+        }
+        openbox --sm-disable >/dev/null 2>&1 & wm=$!
+        until xdotool get_num_desktops >/dev/null 2>&1; do sleep 0.1; done
         "$1" & pid=$!
-        if ! win=$(timeout 30 xdotool search --sync --name "^澄岚文件分割合并工具1\.0 "); then
-            echo "The unpacked program did not show its window." >&2
-            kill $pid 2>/dev/null
-            exit 1
-        fi
+        win=$(timeout 30 xdotool search --sync --name "^澄岚文件分割合并工具1\.0 ") ||
+            fail "The unpacked program did not show its window."
         owner=$(xdotool getwindowpid "$win")
         exe=$(readlink "/proc/$pid/exe")
         title=$(xdotool getwindowname "$win")
-        kill $pid
+        [ "$owner" = "$pid" ] && [ "$exe" = "$(readlink -f "$1")" ] ||
+            fail "The window belongs to process $owner, not to $1 ($pid, $exe)."
+        echo "Window up: $title, shown by $exe"
+        folder=$(dirname "$exe")
+        xdotool windowactivate --sync "$win" key Tab Return
+        success "The split"
+        xdotool windowactivate --sync "$win" key Tab Tab Tab Return
+        success "The assembly"
+        kill $pid $wm
         wait $pid 2>/dev/null || true
-        if [ "$owner" != "$pid" ] || [ "$exe" != "$1" ]; then
-            echo "The window belongs to process $owner, not to $1 ($pid, $exe)." >&2
-            exit 1
-        fi
-        echo "Window up: $title, shown by $exe"' sh "$program"
+        cmp "$folder/sample.gif" "$folder/sample_a.gif" || fail "The assembled sample differs."
+        echo "The defaults split $folder/sample.gif into $(ls "$folder" | grep -c "^sample\.gif\.[0-9]") pieces and assembled it again"' sh "$program"
 fi
 
 step "Done, extra checks took $(( $(date +%s) - started ))s"

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QGroupBox>
 #include <QIcon>
@@ -10,10 +12,18 @@
 #include <QPushButton>
 
 #include "enter_clicks.h"
-#include "twips.h"
 #include "window_style.h"
 
 namespace {
+
+// Qt offers a plain window to screen readers as a filler; this one is the
+// program's frame, which Qt's widget interface names by the window title.
+QAccessibleInterface* FrameAccessible(const QString& strClassName, QObject* object)
+{
+    if (strClassName != QLatin1String("frmSplit") || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
 
 // The program's icon in every size drawn for it at build time.
 QIcon ProgramIcon()
@@ -24,42 +34,34 @@ QIcon ProgramIcon()
     return icon;
 }
 
-QGroupBox* MakeFrame(QWidget* parent, const char* pszName, const QString& strCaption,
-                     const QRect& rect)
+QGroupBox* MakeFrame(QWidget* parent, const char* pszName, const QString& strCaption)
 {
     auto* frame = new QGroupBox(strCaption, parent);
     frame->setObjectName(QLatin1String(pszName));
-    frame->setGeometry(rect);
     return frame;
 }
 
 // The four labels share the name Label1 and are told apart by index.
-// Returns the caption without its colon, as the name of the box beside it.
-QString MakeLabel(QWidget* parent, int iIndex, const QString& strCaption, int iLeft, int iTop)
+QLabel* MakeLabel(QWidget* parent, int iIndex, const QString& strCaption)
 {
     auto* label = new QLabel(strCaption, parent);
     label->setObjectName(QStringLiteral("Label1_%1").arg(iIndex));
-    label->move(twips::ToPixels(iLeft), twips::ToPixels(iTop));
-    label->adjustSize();
-    return QString(strCaption).remove(QChar(u'：'));
+    return label;
 }
 
-QLineEdit* MakeBox(QWidget* parent, const char* pszName, const QString& strAccessibleName,
-                   const QRect& rect)
+// A box is named for a screen reader by the caption of its label, without the colon.
+QLineEdit* MakeBox(QWidget* parent, const char* pszName, const QLabel& label)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(pszName));
-    box->setAccessibleName(strAccessibleName);
-    box->setGeometry(rect);
+    box->setAccessibleName(label.text().remove(QChar(u'：')));
     return box;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* pszName, const QString& strCaption,
-                        const QRect& rect)
+QPushButton* MakeButton(QWidget* parent, const char* pszName, const QString& strCaption)
 {
     auto* button = new QPushButton(strCaption, parent);
     button->setObjectName(QLatin1String(pszName));
-    button->setGeometry(rect);
     // Enter clicks the focused button without making it the window's default.
     button->setAutoDefault(false);
     ClickOnEnter(*button);
@@ -73,13 +75,15 @@ frmSplit::frmSplit(UserDialogs& dialogs, const QString& strProgramDir, QWidget* 
                           Qt::WindowCloseButtonHint),
       m_dialogs(dialogs)
 {
+    static const bool bFactoryInstalled = (QAccessible::installFactory(FrameAccessible), true);
+    Q_UNUSED(bFactoryInstalled);
     setObjectName(QStringLiteral("frmSplit"));
     setWindowTitle(QStringLiteral("澄岚文件分割合并工具1.0 https://example.com"));
-    setFixedSize(twips::ToPixels(6915), twips::ToPixels(3870));
     setWindowIcon(ProgramIcon());
 
     CreateControls();
     ApplyStyle();
+    LayOut();  // after the style, which decides the frames' caption heights
     SetTabOrder();
     txtFileLength->setFocus();
 
@@ -93,29 +97,22 @@ frmSplit::frmSplit(UserDialogs& dialogs, const QString& strProgramDir, QWidget* 
 
 void frmSplit::CreateControls()
 {
-    fraSplit = MakeFrame(this, "fraSplit", QStringLiteral("分割"), twips::Rect(120, 120, 5175, 1815));
-    const QString strFileName = MakeLabel(fraSplit, 0, QStringLiteral("文件名："), 120, 240);
-    txtFileName = MakeBox(fraSplit, "txtFileName", strFileName, twips::Rect(1080, 240, 2535, 285));
-    cmdOpen = MakeButton(fraSplit, "cmdOpen", QStringLiteral("打开(&O)..."),
-                         twips::Rect(3840, 195, 1095, 375));
-    const QString strUnit = MakeLabel(fraSplit, 1, QStringLiteral("分割单位："), 120, 720);
-    txtFileLength = MakeBox(fraSplit, "txtFileLength", strUnit, twips::Rect(1080, 720, 1215, 285));
+    fraSplit = MakeFrame(this, "fraSplit", QStringLiteral("分割"));
+    Label1[0] = MakeLabel(fraSplit, 0, QStringLiteral("文件名："));
+    txtFileName = MakeBox(fraSplit, "txtFileName", *Label1[0]);
+    cmdOpen = MakeButton(fraSplit, "cmdOpen", QStringLiteral("打开(&O)..."));
+    Label1[1] = MakeLabel(fraSplit, 1, QStringLiteral("分割单位："));
+    txtFileLength = MakeBox(fraSplit, "txtFileLength", *Label1[1]);
     txtFileLength->setText(QStringLiteral("512"));
-    cmdSplit = MakeButton(fraSplit, "cmdSplit", QStringLiteral("开始分割（&S）"),
-                          twips::Rect(1440, 1200, 1455, 495));
+    cmdSplit = MakeButton(fraSplit, "cmdSplit", QStringLiteral("开始分割（&S）"));
 
-    fraAssemble = MakeFrame(this, "fraAssemble", QStringLiteral("合并"),
-                            twips::Rect(120, 2040, 5175, 1695));
-    const QString strTemplate = MakeLabel(fraAssemble, 3, QStringLiteral("模版文件："), 120, 240);
-    txtTemplateName = MakeBox(fraAssemble, "txtTemplateName", strTemplate,
-                              twips::Rect(1080, 240, 2415, 285));
-    cmdSelect = MakeButton(fraAssemble, "cmdSelect", QStringLiteral("选择(&S)..."),
-                           twips::Rect(3960, 195, 1095, 375));
-    const QString strOutput = MakeLabel(fraAssemble, 2, QStringLiteral("输出文件："), 120, 720);
-    txtOutputFile = MakeBox(fraAssemble, "txtOutputFile", strOutput,
-                            twips::Rect(1080, 720, 3735, 285));
-    cmdAssemble = MakeButton(fraAssemble, "cmdAssemble", QStringLiteral("开始合并（&S）"),
-                             twips::Rect(1440, 1080, 1335, 495));
+    fraAssemble = MakeFrame(this, "fraAssemble", QStringLiteral("合并"));
+    Label1[3] = MakeLabel(fraAssemble, 3, QStringLiteral("模版文件："));
+    txtTemplateName = MakeBox(fraAssemble, "txtTemplateName", *Label1[3]);
+    cmdSelect = MakeButton(fraAssemble, "cmdSelect", QStringLiteral("选择(&S)..."));
+    Label1[2] = MakeLabel(fraAssemble, 2, QStringLiteral("输出文件："));
+    txtOutputFile = MakeBox(fraAssemble, "txtOutputFile", *Label1[2]);
+    cmdAssemble = MakeButton(fraAssemble, "cmdAssemble", QStringLiteral("开始合并（&S）"));
 
     // Filled by the program and the browse buttons; still selectable to copy.
     txtFileName->setReadOnly(true);

@@ -21,6 +21,7 @@ public:
 private:
     void CreateControls();
     void ApplyStyle();
+    void LayOut();
     void SetTabOrder();
     void Form_Load(const QString& strProgramDir);
 
@@ -30,6 +31,9 @@ private:
     void cmdAssemble_Click();
 
     UserDialogs& m_dialogs;
+
+    // Label1[i] is the label of index i.
+    QLabel* Label1[4] = {};
 
     QGroupBox* fraSplit = nullptr;
     QLineEdit* txtFileName = nullptr;

@@ -4,10 +4,10 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QRegularExpression>
 
 #include <splitmerge/engine.h>
 #include "frmsplit.h"
+#include "piece_size.h"
 #include "user_dialogs.h"
 
 namespace {
@@ -17,22 +17,12 @@ std::string PathBytes(const QString& strPath)
     return QFile::encodeName(strPath).toStdString();
 }
 
-// Why a unit text does not convert: it is no integer at all, or an integer
-// beyond the signed 32-bit range.
-QString UnitRefusal(const QString& strUnit)
-{
-    static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
-    if (integer.match(strUnit).hasMatch())
-        return QStringLiteral("分割单位超出范围：必须在 -2147483648 到 2147483647 之间，"
-                              "请输入这个范围内的字节数。");
-    return QStringLiteral("分割单位必须是整数，以字节计。");
-}
-
 }  // namespace
 
 void frmSplit::cmdOpen_Click()
 {
-    const QString strChosen = m_dialogs.OpenFile(*this, QStringLiteral("所有文件(*.*)|*.*"));
+    const QString strChosen =
+        m_dialogs.OpenFile(*this, QStringLiteral("所有文件(*.*)|*.*"), txtFileName->text());
     if (!strChosen.isEmpty())
         txtFileName->setText(strChosen);
 }
@@ -40,7 +30,8 @@ void frmSplit::cmdOpen_Click()
 void frmSplit::cmdSelect_Click()
 {
     const QString strChosen =
-        m_dialogs.OpenFile(*this, QStringLiteral("模版文件(*.tpl)|*.tpl|所有文件(*.*)|*.*"));
+        m_dialogs.OpenFile(*this, QStringLiteral("模版文件(*.tpl)|*.tpl|所有文件(*.*)|*.*"),
+                           txtTemplateName->text());
     if (!strChosen.isEmpty())
         txtTemplateName->setText(strChosen);
 }
@@ -49,13 +40,16 @@ void frmSplit::cmdSplit_Click()
 {
     const QString strFileToSplit = txtFileName->text();
     const QString strUnit = txtFileLength->text();
-    bool bConverted = false;
-    const std::int32_t lPerUnit = strUnit.toInt(&bConverted, 10);
-    if (!bConverted) {
-        m_dialogs.ShowMessage(*this, UnitRefusal(strUnit), QStringLiteral("错误"),
-                              MessageIcon::Error);
+    const PieceSize size = ConvertPieceSize(strUnit);
+    if (size.outcome != PieceSize::Outcome::Converted) {
+        // Past 32 bits the user is told the sizes that can split a file.
+        const QString strWhy = size.outcome == PieceSize::Outcome::OutOfRange
+                                   ? QStringLiteral("分割单位超出范围：请输入 1 到 2147483646 之间的字节数。")
+                                   : QStringLiteral("分割单位必须是整数，以字节计。");
+        m_dialogs.ShowMessage(*this, strWhy, QStringLiteral("错误"), MessageIcon::Error);
         return;
     }
+    const std::int32_t lPerUnit = size.lValue;
 
     std::string strErrMsg;
     if (engine::SplitFile(PathBytes(strFileToSplit), strErrMsg, lPerUnit))

@@ -5,14 +5,26 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QStyleOptionTitleBar>
+#include <QTreeView>
 
 #include "file_list_formats.h"
 #include "name_filters.h"
 
 namespace {
+
+// The columns of QFileSystemModel that Qt sizes for English texts.
+constexpr int kTypeColumn = 2;
+constexpr int kDateColumn = 3;
+
+QString StartFolder(const QString& strNearFile)
+{
+    const QDir folder = QFileInfo(strNearFile).absoluteDir();
+    return !strNearFile.isEmpty() && folder.exists() ? folder.absolutePath() : QDir::homePath();
+}
 
 // The width a window needs for its whole title beside the title bar's
 // buttons. Window managers draw their own title bars, so this takes the
@@ -40,7 +52,8 @@ int TitleBarWidth(const QWidget& window)
 
 }  // namespace
 
-QString QtUserDialogs::OpenFile(QWidget& owner, const QString& strFilterList)
+QString QtUserDialogs::OpenFile(QWidget& owner, const QString& strFilterList,
+                               const QString& strNearFile)
 {
     if (!m_dlgOpen) {
         m_dlgOpen = new QFileDialog(&owner);
@@ -49,8 +62,15 @@ QString QtUserDialogs::OpenFile(QWidget& owner, const QString& strFilterList)
         // Show each description as written, without Qt's pattern suffix.
         m_dlgOpen->setOption(QFileDialog::HideNameFilterDetails);
         m_dlgOpen->setProxyModel(new FileListFormats(m_dlgOpen));
+        // Chinese types and dates are longer than the English samples Qt
+        // measures these columns by. Absent from a desktop's own dialog.
+        if (auto* details = m_dlgOpen->findChild<QTreeView*>()) {
+            details->header()->setSectionResizeMode(kTypeColumn, QHeaderView::ResizeToContents);
+            details->header()->setSectionResizeMode(kDateColumn, QHeaderView::ResizeToContents);
+        }
     }
     m_dlgOpen->setNameFilters(QtNameFilters(strFilterList));
+    m_dlgOpen->setDirectory(StartFolder(strNearFile));
     const bool bChosen = m_dlgOpen->exec() == QDialog::Accepted;
     // Enter pressed while the file name's completion list is up accepts the
     // dialog but leaves the list on screen, where it eats the next click.

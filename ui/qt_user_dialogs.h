@@ -9,12 +9,12 @@ class QFileDialog;
 // The real dialogs: the one place that shows a QFileDialog or a QMessageBox.
 class QtUserDialogs final : public UserDialogs {
 public:
-    QString OpenFile(QWidget& owner, const QString& strFilterList) override;
+    QString OpenFile(QWidget& owner, const QString& strFilterList,
+                     const QString& strNearFile) override;
     void ShowMessage(QWidget& owner, const QString& strPrompt, const QString& strTitle,
                      MessageIcon icon) override;
 
 private:
-    // Created on first use as a child of the window and kept, so the next
-    // browse opens in the folder of the last one.
+    // Created on first use as a child of the window and kept.
     QPointer<QFileDialog> m_dlgOpen;
 };

@@ -1,18 +1,36 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QRect>
 
 // The window's measurements are kept in twips (1/1440 inch), the unit the
-// layout was drawn in; at 96 dpi fifteen of them make one pixel.
+// layout was drawn in. They were drawn for a font whose Chinese characters
+// are 180 twips wide, twelve pixels at 96 dpi, where fifteen twips make one
+// pixel.
 namespace twips {
 
 inline constexpr int kPerPixel = 15;
+inline constexpr int kCharacter = 180;
 
-constexpr int ToPixels(int iTwips) { return iTwips / kPerPixel; }
+// Twips to pixels for a default font whose Chinese characters are
+// iCharacterPixels wide: the drawn sizes at twelve pixels, larger in the
+// same proportion for a larger font, never smaller.
+class Scale {
+public:
+    explicit Scale(int iCharacterPixels)
+        : m_iCharacterPixels(std::max(iCharacterPixels, kCharacter / kPerPixel))
+    {
+    }
 
-inline QRect Rect(int iLeft, int iTop, int iWidth, int iHeight)
-{
-    return {ToPixels(iLeft), ToPixels(iTop), ToPixels(iWidth), ToPixels(iHeight)};
-}
+    int operator()(int iTwips) const { return iTwips * m_iCharacterPixels / kCharacter; }
+    QRect Rect(int iLeft, int iTop, int iWidth, int iHeight) const
+    {
+        return {(*this)(iLeft), (*this)(iTop), (*this)(iWidth), (*this)(iHeight)};
+    }
+
+private:
+    int m_iCharacterPixels;
+};
 
 }  // namespace twips

@@ -13,9 +13,12 @@ public:
     virtual ~UserDialogs() = default;
 
     // Shows the file-open dialog with a filter list of the form
-    // "description|pattern|description|pattern"; returns the chosen file's
-    // full path, or an empty text when the user chose nothing.
-    virtual QString OpenFile(QWidget& owner, const QString& strFilterList) = 0;
+    // "description|pattern|description|pattern", opened in the folder of
+    // strNearFile when that folder exists and in the home folder otherwise;
+    // returns the chosen file's full path, or an empty text when the user
+    // chose nothing.
+    virtual QString OpenFile(QWidget& owner, const QString& strFilterList,
+                             const QString& strNearFile) = 0;
 
     // A modal box with the prompt, the title, the icon and one OK button.
     virtual void ShowMessage(QWidget& owner, const QString& strPrompt, const QString& strTitle,

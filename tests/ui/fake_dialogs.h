@@ -16,12 +16,14 @@ public:
     };
 
     QStringList filterLists;     // one per file dialog shown
+    QStringList nearFiles;       // the file each one was to open beside
     QStringList answers;         // the chosen files, in order; then cancel
     std::vector<Message> messages;
 
-    QString OpenFile(QWidget&, const QString& strFilterList) override
+    QString OpenFile(QWidget&, const QString& strFilterList, const QString& strNearFile) override
     {
         filterLists << strFilterList;
+        nearFiles << strNearFile;
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
 

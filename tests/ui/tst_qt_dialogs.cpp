@@ -1,10 +1,12 @@
 // The real dialog layer: filter lists turned into Qt's, modal message boxes
 // and the one reused file dialog, answered from a timer as a person would.
+#include <chrono>
 #include <functional>
 
 #include <QAbstractButton>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -12,10 +14,13 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QHeaderView>
 
 #include "name_filters.h"
 #include "qt_chinese.h"
@@ -26,25 +31,71 @@ Q_DECLARE_METATYPE(QMessageBox::Icon)
 
 namespace {
 
-// Calls act with the modal dialog of type T as soon as it is up; act must
-// close it. Gives up after a few seconds, leaving *pbSeen false.
+// Answers the first modal dialog of type T that comes up with act, which
+// should close it. Any other modal dialog (one that comes up after the
+// deadline, one that comes up while act runs) is rejected at once, and so is
+// the dialog when act leaves it open: the test then fails where it checks
+// ok(), instead of waiting in exec() for CTest's timeout.
 template <typename T>
-void WhenModal(bool* pbSeen, std::function<void(T*)> act)
-{
-    *pbSeen = false;
-    auto* timer = new QTimer;
-    auto deadline = std::make_shared<QDeadlineTimer>(5000);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            *pbSeen = true;
-            timer->deleteLater();
-            act(dialog);
-        } else if (deadline->hasExpired()) {
-            timer->deleteLater();
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<void(T*)> act,
+                         std::chrono::milliseconds deadline = std::chrono::seconds(5))
+        : m_act(std::move(act)), m_deadline(deadline)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start(10);
+    }
+
+    bool ok() const { return m_bAnswered && m_strFault.isEmpty(); }
+    QString fault() const
+    {
+        return m_bAnswered || !m_strFault.isEmpty() ? m_strFault : u"no dialog came up"_qs;
+    }
+
+private:
+    void Poll()
+    {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal || modal == m_answering)
+            return;  // nothing up, or act still at work on it
+        auto* dialog = qobject_cast<T*>(modal);
+        if (!dialog || m_bAnswered || m_deadline.hasExpired()) {
+            Fail(!dialog       ? u"a dialog of another kind came up: "_qs +
+                                     QString::fromLatin1(modal->metaObject()->className())
+                 : m_bAnswered ? u"a second dialog came up"_qs
+                               : u"the dialog came up after the deadline"_qs);
+            modal->reject();
+            return;
         }
-    });
-    timer->start(10);
-}
+        m_bAnswered = true;
+        m_answering = dialog;
+        // From a timer of its own: Qt fires no timer again while its slot
+        // runs, and this one must keep watching while act does.
+        QTimer::singleShot(0, &m_timer, [this, dialog = QPointer<T>(dialog)] {
+            if (dialog)
+                m_act(dialog);
+            m_answering = nullptr;
+            if (dialog && dialog->isVisible()) {
+                Fail(u"the answer left the dialog open"_qs);
+                dialog->reject();
+            }
+            m_timer.stop();
+        });
+    }
+    void Fail(const QString& strWhy)
+    {
+        if (m_strFault.isEmpty())
+            m_strFault = strWhy;
+    }
+
+    std::function<void(T*)> m_act;
+    QDeadlineTimer m_deadline;
+    QTimer m_timer;
+    QPointer<QDialog> m_answering;
+    bool m_bAnswered = false;
+    QString m_strFault;
+};
 
 // The width of the window icon and the three buttons in the style's own
 // title bar, when it has them all.
@@ -124,8 +175,8 @@ private slots:
         QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
         qsizetype nButtons = 0;
         int iWidth = 0, iNeeded = 0;
-        bool bModal = false, bOwned = false, bSeen = false;
-        WhenModal<QMessageBox>(&bSeen, [&](QMessageBox* box) {
+        bool bModal = false, bOwned = false;
+        const ModalAnswer<QMessageBox> answer([&](QMessageBox* box) {
             strText = box->text();
             strShownTitle = box->windowTitle();
             shownIcon = box->icon();
@@ -145,7 +196,7 @@ private slots:
         });
         dialogs.ShowMessage(owner, strPrompt, strTitle, icon);
 
-        QVERIFY(bSeen);
+        QVERIFY2(answer.ok(), qPrintable(answer.fault()));
         QCOMPARE(strText, strPrompt);
         QCOMPARE(strShownTitle, strTitle);
         QCOMPARE(shownIcon, qtIcon);
@@ -156,8 +207,40 @@ private slots:
         QVERIFY2(iWidth >= iNeeded, qPrintable(u"%1 < %2"_qs.arg(iWidth).arg(iNeeded)));
     }
 
-    // One dialog serves both buttons: it keeps its folder between uses, takes
-    // each use's filters and hands back the chosen file's full path.
+    // A dialog the test did not answer as planned is closed at once, so the
+    // call that showed it returns and the test fails there.
+    void unansweredDialogIsClosed_data()
+    {
+        QTest::addColumn<int>("iDeadline");  // milliseconds
+        QTest::addColumn<bool>("bCloses");   // whether the answer closes the box
+        QTest::addColumn<QString>("strFault");
+        QTest::newRow("after the deadline") << 0 << true << u"the dialog came up after the deadline"_qs;
+        QTest::newRow("left open") << 5000 << false << u"the answer left the dialog open"_qs;
+    }
+    void unansweredDialogIsClosed()
+    {
+        QFETCH(int, iDeadline);
+        QFETCH(bool, bCloses);
+        QFETCH(QString, strFault);
+
+        QWidget owner;
+        QtUserDialogs dialogs;
+        int iAnswered = 0;
+        const ModalAnswer<QMessageBox> answer(
+            [&](QMessageBox* box) {
+                ++iAnswered;
+                if (bCloses)
+                    box->accept();
+            },
+            std::chrono::milliseconds(iDeadline));
+        dialogs.ShowMessage(owner, u"提示"_qs, u"错误"_qs, MessageIcon::Error);
+        QCOMPARE(answer.fault(), strFault);
+        QCOMPARE(iAnswered, bCloses ? 0 : 1);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // One dialog serves both buttons: it takes each use's filters and hands
+    // back the chosen file's full path.
     void fileDialogIsReused()
     {
         QTemporaryDir dir;
@@ -170,42 +253,119 @@ private slots:
         QFileDialog* first = nullptr;
         QStringList filters;
         QString strTitle;
-        bool bSeen = false;
-        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+        const ModalAnswer<QFileDialog> firstUse([&](QFileDialog* dialog) {
             first = dialog;
             filters = dialog->nameFilters();
             strTitle = dialog->windowTitle();
-            dialog->setDirectory(dir.path());
+            // selectFile leaves the file name box alone while it has the focus.
+            if (QWidget* focus = dialog->focusWidget())
+                focus->clearFocus();
             dialog->selectFile(u"没有点"_qs);
             static_cast<QDialog*>(dialog)->accept();  // as the Open button does
         });
-        QCOMPARE(dialogs.OpenFile(owner, kAllFiles), dir.filePath(u"没有点"_qs));
-        QVERIFY(bSeen);
+        QCOMPARE(dialogs.OpenFile(owner, kAllFiles, dir.filePath(u"没有点"_qs)),
+                 dir.filePath(u"没有点"_qs));
+        QVERIFY2(firstUse.ok(), qPrintable(firstUse.fault()));
         QCOMPARE(first->parentWidget(), &owner);
         QCOMPARE(filters, QStringList({u"所有文件(*.*) (*)"_qs}));
         QCOMPARE(strTitle, u"打开"_qs);
 
-        QString strFolder;
         QFileDialog* second = nullptr;
-        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+        const ModalAnswer<QFileDialog> secondUse([&](QFileDialog* dialog) {
             second = dialog;
-            strFolder = dialog->directory().absolutePath();
             filters = dialog->nameFilters();
             dialog->reject();
         });
-        QCOMPARE(dialogs.OpenFile(owner, kTemplates), QString());
-        QVERIFY(bSeen);
+        QCOMPARE(dialogs.OpenFile(owner, kTemplates, dir.filePath(u"没有点.tpl"_qs)), QString());
+        QVERIFY2(secondUse.ok(), qPrintable(secondUse.fault()));
         QCOMPARE(second, first);
-        QCOMPARE(strFolder, QDir(dir.path()).absolutePath());
         QCOMPARE(filters, QStringList({u"模版文件(*.tpl) (*.tpl)"_qs, u"所有文件(*.*) (*)"_qs}));
 
-        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+        const ModalAnswer<QFileDialog> thirdUse([&](QFileDialog* dialog) {
             filters = dialog->nameFilters();
             dialog->reject();
         });
-        QCOMPARE(dialogs.OpenFile(owner, kAllFiles), QString());
-        QVERIFY(bSeen);
+        QCOMPARE(dialogs.OpenFile(owner, kAllFiles, QString()), QString());
+        QVERIFY2(thirdUse.ok(), qPrintable(thirdUse.fault()));
         QCOMPARE(filters, QStringList({u"所有文件(*.*) (*)"_qs}));
+    }
+
+    // Each use opens in the folder of the file its box names, whatever the
+    // last use showed, and in the home folder when that folder is missing.
+    void startFolder_data()
+    {
+        QTest::addColumn<QString>("strNearFile");  // in the test folder; empty: the empty text
+        QTest::addColumn<QString>("strFolder");    // in the test folder; empty: the home folder
+        QTest::newRow("existing file") << u"源 文件.bin"_qs << u"."_qs;
+        QTest::newRow("file yet to be made") << u"源 文件.bin.tpl"_qs << u"."_qs;
+        QTest::newRow("file in a subfolder") << u"子文件夹/源.bin"_qs << u"子文件夹"_qs;
+        QTest::newRow("folder missing") << u"没有的文件夹/源.bin"_qs << QString();
+        QTest::newRow("empty box") << QString() << QString();
+    }
+    void startFolder()
+    {
+        QFETCH(QString, strNearFile);
+        QFETCH(QString, strFolder);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"子文件夹"_qs));
+        QFile file(dir.filePath(u"源 文件.bin"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        QWidget owner;
+        QtUserDialogs dialogs;
+        // A first use that shows another folder, so the second cannot pass by
+        // staying where it was.
+        const QString strOther = strFolder.isEmpty() ? file.fileName() : QString();
+        const QString strNear = strNearFile.isEmpty() ? QString() : dir.filePath(strNearFile);
+        QStringList shown;
+        for (const QString& strUse : {strOther, strNear}) {
+            const ModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) {
+                shown << dialog->directory().absolutePath();
+                dialog->reject();
+            });
+            QCOMPARE(dialogs.OpenFile(owner, kAllFiles, strUse), QString());
+            QVERIFY2(answer.ok(), qPrintable(answer.fault()));
+        }
+        const QString strExpected = strFolder.isEmpty()
+                                        ? QDir::homePath()
+                                        : QDir(dir.filePath(strFolder)).absolutePath();
+        QVERIFY(shown.value(0) != strExpected);
+        QCOMPARE(shown.value(1), strExpected);
+    }
+
+    // The details list shows the whole type and date of every entry.
+    void fileListColumnsFit()
+    {
+        QTemporaryDir dir;
+        for (const QString& strName : {u"图片.gif"_qs, u"影片.avi.tpl"_qs, u"没有点"_qs}) {
+            QFile file(dir.filePath(strName));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        QWidget owner;
+        QtUserDialogs dialogs;
+        QList<int> widths, needed;
+        const ModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) {
+            dialog->setViewMode(QFileDialog::Detail);
+            auto* details = dialog->findChild<QTreeView*>();
+            // Qt reads the folder in the background.
+            if (details && QTest::qWaitFor([&] {
+                    return details->model()->rowCount(details->rootIndex()) == 3;
+                })) {
+                for (int iColumn : {2, 3}) {
+                    widths << details->header()->sectionSize(iColumn);
+                    needed << static_cast<QAbstractItemView*>(details)->sizeHintForColumn(iColumn);
+                }
+            }
+            dialog->reject();
+        });
+        QCOMPARE(dialogs.OpenFile(owner, kAllFiles, dir.filePath(u"没有点"_qs)), QString());
+        QVERIFY2(answer.ok(), qPrintable(answer.fault()));
+        QCOMPARE(widths.size(), 2);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(widths[i] >= needed[i] && needed[i] > 0,
+                     qPrintable(u"%1 < %2"_qs.arg(widths[i]).arg(needed[i])));
     }
 
     // The file dialog lists types, sizes and dates in Chinese whatever the
@@ -240,14 +400,13 @@ private slots:
         QWidget owner;
         QtUserDialogs dialogs;
         QAbstractProxyModel* proxy = nullptr;
-        bool bSeen = false;
-        WhenModal<QFileDialog>(&bSeen, [&](QFileDialog* dialog) {
+        const ModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) {
             dialog->setDirectory(dir.path());
             proxy = dialog->proxyModel();
             dialog->reject();
         });
-        QCOMPARE(dialogs.OpenFile(owner, kAllFiles), QString());
-        QVERIFY(bSeen);
+        QCOMPARE(dialogs.OpenFile(owner, kAllFiles, QString()), QString());
+        QVERIFY2(answer.ok(), qPrintable(answer.fault()));
         QVERIFY(proxy);
 
         // What the dialog's list shows for the entry, once Qt has read it.

@@ -125,6 +125,7 @@ private slots:
         Click(qPrintable(strButton));
 
         QCOMPARE(m_dialogs.filterLists, QStringList({strFilterList}));
+        QCOMPARE(m_dialogs.nearFiles, QStringList({strBefore}));  // opens beside the box's file
         QCOMPARE(Box(qPrintable(strBox))->text(), strChosen.isEmpty() ? strBefore : strChosen);
         QVERIFY(m_dialogs.messages.empty());
         QCOMPARE(Entries(), QStringList());
@@ -143,6 +144,10 @@ private slots:
         QTest::newRow("512, five pieces") << u"512"_qs << Suffixes(5) << QString();
         QTest::newRow("blanks around 700") << u" 700 "_qs << Suffixes(3) << QString();
         QTest::newRow("plus sign") << u"+1024"_qs << Suffixes(3) << QString();
+        QTest::newRow("full-width, as an input method types it")
+            << u"\u3000５１２\u3000"_qs << Suffixes(5) << QString();
+        QTest::newRow("full-width minus one")
+            << u"－１"_qs << none << FaultText(engine::Fault::OutOfRange);
         QTest::newRow("2047, two pieces") << u"2047"_qs << Suffixes(2) << QString();
         QTest::newRow("2048, source too small") << u"2048"_qs << none << u"文件太小！"_qs;
         QTest::newRow("zero") << u"0"_qs << none << FaultText(engine::Fault::DivisionByZero);
@@ -191,8 +196,7 @@ private slots:
         QTest::addColumn<QString>("strPrompt");
 
         const QString kNoInteger = u"分割单位必须是整数，以字节计。"_qs;
-        const QString kOutOfRange =
-            u"分割单位超出范围：必须在 -2147483648 到 2147483647 之间，请输入这个范围内的字节数。"_qs;
+        const QString kOutOfRange = u"分割单位超出范围：请输入 1 到 2147483646 之间的字节数。"_qs;
         QTest::newRow("empty") << QString() << kNoInteger;
         QTest::newRow("blank") << u" "_qs << kNoInteger;
         QTest::newRow("letters") << u"abc"_qs << kNoInteger;
@@ -201,13 +205,14 @@ private slots:
         QTest::newRow("exponent") << u"1e3"_qs << kNoInteger;
         QTest::newRow("hexadecimal") << u"0x200"_qs << kNoInteger;
         QTest::newRow("grouped") << u"1,024"_qs << kNoInteger;
-        QTest::newRow("full-width digits") << u"５１２"_qs << kNoInteger;
+        QTest::newRow("full-width fraction") << u"５１２．５"_qs << kNoInteger;
         QTest::newRow("sign alone") << u"-"_qs << kNoInteger;
         QTest::newRow("blank inside") << u"5 12"_qs << kNoInteger;
         QTest::newRow("above int32") << u"2147483648"_qs << kOutOfRange;
         QTest::newRow("below int32") << u"-2147483649"_qs << kOutOfRange;
         QTest::newRow("plus sign, above int32") << u"+2147483648"_qs << kOutOfRange;
         QTest::newRow("blanks around, far above") << u" 99999999999999999999 "_qs << kOutOfRange;
+        QTest::newRow("full-width, above int32") << u"２１４７４８３６４８"_qs << kOutOfRange;
     }
     void badUnitStartsNoSplit()
     {

@@ -1,4 +1,5 @@
 // The window as it starts: controls, geometry, focus, keys and default paths.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
@@ -28,6 +31,43 @@ struct GroupBoxOption : QGroupBox {
     }
 };
 
+// The option a push button paints itself with.
+struct ButtonOption : QPushButton {
+    static QStyleOptionButton Of(const QPushButton& button)
+    {
+        QStyleOptionButton option;
+        (button.*(&ButtonOption::initStyleOption))(&option);
+        return option;
+    }
+};
+
+// Where the table draws each control with 12-pixel Chinese characters, in
+// pixels; of a label only the position counts, since it sizes itself.
+QRect Drawn(const QString& strName)
+{
+    static const QHash<QString, QRect> kDrawn = {
+        {u"fraSplit"_qs, {8, 8, 345, 121}},         {u"Label1_0"_qs, {8, 16, 0, 0}},
+        {u"txtFileName"_qs, {72, 16, 169, 19}},     {u"cmdOpen"_qs, {256, 13, 73, 25}},
+        {u"Label1_1"_qs, {8, 48, 0, 0}},            {u"txtFileLength"_qs, {72, 48, 81, 19}},
+        {u"cmdSplit"_qs, {96, 80, 97, 33}},         {u"fraAssemble"_qs, {8, 136, 345, 113}},
+        {u"Label1_3"_qs, {8, 16, 0, 0}},            {u"txtTemplateName"_qs, {72, 16, 161, 19}},
+        {u"cmdSelect"_qs, {264, 13, 73, 25}},       {u"Label1_2"_qs, {8, 48, 0, 0}},
+        {u"txtOutputFile"_qs, {72, 48, 249, 19}},   {u"cmdAssemble"_qs, {96, 72, 89, 33}},
+    };
+    return kDrawn.value(strName);
+}
+
+// A default font of the given size in points, or in pixels when iPixels is set.
+QFont DefaultFont(int iPoints, int iPixels = 0)
+{
+    QFont font = QApplication::font();
+    if (iPixels > 0)
+        font.setPixelSize(iPixels);
+    else
+        font.setPointSize(iPoints);
+    return font;
+}
+
 // How many pixels of rect differ from the colour blank.
 int Ink(const QImage& image, const QRect& rect, QRgb blank)
 {
@@ -45,6 +85,48 @@ QImage Rendered(QWidget& widget)
     image.fill(Qt::transparent);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     return image;
+}
+
+// A frame's caption lies on its top border, and no control of the frame
+// touches the border line or the caption: by the style's own geometry, and
+// in what the frame paints.
+void CheckFrameBorders(QGroupBox* frame)
+{
+    const QStyleOptionGroupBox option = GroupBoxOption::Of(*frame);
+    const QStyle* style = frame->style();
+    const QRect border =
+        style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, frame);
+    const QRect caption =
+        style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+    const int iLine = 2 * option.lineWidth + option.midLineWidth;
+    const QRegion line =
+        QRegion(border).subtracted(border.adjusted(iLine, iLine, -iLine, -iLine));
+
+    QVERIFY(frame->rect().contains(border));
+    QVERIFY(caption.top() <= border.top() && caption.bottom() >= border.top() + iLine);
+    QVERIFY(caption.left() > border.left() + iLine);
+    QVERIFY(caption.width() >= option.fontMetrics.horizontalAdvance(frame->title()));
+    const QList<QWidget*> children = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(children.size(), 6);
+    for (QWidget* child : children) {
+        QVERIFY2(!line.intersects(child->geometry()), qPrintable(child->objectName()));
+        QVERIFY2(!caption.intersects(child->geometry()), qPrintable(child->objectName()));
+    }
+
+    const QImage image = Rendered(*frame);
+    const QRgb blank = frame->palette().color(QPalette::Window).rgb();
+    for (QWidget* child : children)
+        QVERIFY2(Ink(image, child->geometry(), blank) == 0, qPrintable(child->objectName()));
+    QVERIFY(Ink(image, caption, blank) > 0);
+    const QRect leftLine(border.left(), caption.bottom() + 1, iLine,
+                         border.bottom() - caption.bottom());
+    QCOMPARE(Ink(image, leftLine, blank), leftLine.width() * leftLine.height());
+    const QRect topLine(caption.right() + 1, border.top(), border.right() - caption.right(),
+                        iLine);
+    QCOMPARE(Ink(image, topLine, blank), topLine.width() * topLine.height());
+    // The line breaks for the caption instead of crossing it.
+    const QRect behindCaption(caption.left(), border.top(), caption.width(), iLine);
+    QVERIFY(Ink(image, behindCaption, blank) < behindCaption.width() * behindCaption.height());
 }
 
 }  // namespace
@@ -90,6 +172,11 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         // A dialog would give Enter and Escape to its buttons.
         QVERIFY(!qobject_cast<QDialog*>(m_window.get()));
+        // A screen reader meets a frame named by the title.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_window.get());
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Window);
+        QCOMPARE(accessible->text(QAccessible::Name), m_window->windowTitle());
 
         const QList<QWidget*> children = m_window->findChildren<QWidget*>();
         QCOMPARE(children.size(), 14);
@@ -114,7 +201,7 @@ private slots:
             QVERIFY2(icon.availableSizes().contains(QSize(iSize, iSize)),
                      qPrintable(QString::number(iSize)));
         // At 64 pixels one pixel is one unit of the SVG's 64-unit view box.
-        const QImage image = icon.pixmap(64).toImage();
+        const QImage image = icon.pixmap(QSize(64, 64), 1.0).toImage();
         QCOMPARE(image.size(), QSize(64, 64));
         QCOMPARE(image.pixel(17, 43), qRgb(0xfa, 0xfa, 0xf5));  // the file being cut
         QCOMPARE(image.pixel(20, 30), qRgb(0xdc, 0x32, 0x32));  // the red cut line
@@ -132,24 +219,25 @@ private slots:
         QTest::addColumn<QRect>("rect");  // pixels; of a label only the position counts
 
         auto row = [](const char* pszName, const char* pszKind, const char* pszContainer,
-                       const QString& strCaption, QRect rect) {
+                       const QString& strCaption) {
             QTest::newRow(pszName) << QString::fromLatin1(pszName) << QString::fromLatin1(pszKind)
-                                   << QString::fromLatin1(pszContainer) << strCaption << rect;
+                                   << QString::fromLatin1(pszContainer) << strCaption
+                                   << Drawn(QString::fromLatin1(pszName));
         };
-        row("fraSplit", "QGroupBox", "frmSplit", u"分割"_qs, QRect(8, 8, 345, 121));
-        row("Label1_0", "QLabel", "fraSplit", u"文件名："_qs, QRect(8, 16, 0, 0));
-        row("txtFileName", "QLineEdit", "fraSplit", {}, QRect(72, 16, 169, 19));
-        row("cmdOpen", "QPushButton", "fraSplit", u"打开(&O)..."_qs, QRect(256, 13, 73, 25));
-        row("Label1_1", "QLabel", "fraSplit", u"分割单位："_qs, QRect(8, 48, 0, 0));
-        row("txtFileLength", "QLineEdit", "fraSplit", u"512"_qs, QRect(72, 48, 81, 19));
-        row("cmdSplit", "QPushButton", "fraSplit", u"开始分割（&S）"_qs, QRect(96, 80, 97, 33));
-        row("fraAssemble", "QGroupBox", "frmSplit", u"合并"_qs, QRect(8, 136, 345, 113));
-        row("Label1_3", "QLabel", "fraAssemble", u"模版文件："_qs, QRect(8, 16, 0, 0));
-        row("txtTemplateName", "QLineEdit", "fraAssemble", {}, QRect(72, 16, 161, 19));
-        row("cmdSelect", "QPushButton", "fraAssemble", u"选择(&S)..."_qs, QRect(264, 13, 73, 25));
-        row("Label1_2", "QLabel", "fraAssemble", u"输出文件："_qs, QRect(8, 48, 0, 0));
-        row("txtOutputFile", "QLineEdit", "fraAssemble", {}, QRect(72, 48, 249, 19));
-        row("cmdAssemble", "QPushButton", "fraAssemble", u"开始合并（&S）"_qs, QRect(96, 72, 89, 33));
+        row("fraSplit", "QGroupBox", "frmSplit", u"分割"_qs);
+        row("Label1_0", "QLabel", "fraSplit", u"文件名："_qs);
+        row("txtFileName", "QLineEdit", "fraSplit", {});
+        row("cmdOpen", "QPushButton", "fraSplit", u"打开(&O)..."_qs);
+        row("Label1_1", "QLabel", "fraSplit", u"分割单位："_qs);
+        row("txtFileLength", "QLineEdit", "fraSplit", u"512"_qs);
+        row("cmdSplit", "QPushButton", "fraSplit", u"开始分割（&S）"_qs);
+        row("fraAssemble", "QGroupBox", "frmSplit", u"合并"_qs);
+        row("Label1_3", "QLabel", "fraAssemble", u"模版文件："_qs);
+        row("txtTemplateName", "QLineEdit", "fraAssemble", {});
+        row("cmdSelect", "QPushButton", "fraAssemble", u"选择(&S)..."_qs);
+        row("Label1_2", "QLabel", "fraAssemble", u"输出文件："_qs);
+        row("txtOutputFile", "QLineEdit", "fraAssemble", {});
+        row("cmdAssemble", "QPushButton", "fraAssemble", u"开始合并（&S）"_qs);
     }
     void controls()
     {
@@ -180,9 +268,6 @@ private slots:
             QCOMPARE(qobject_cast<QLineEdit*>(control)->text(), strCaption);
     }
 
-    // Each frame's caption lies on its top border, and no control of the
-    // frame touches the border line or the caption: by the style's own
-    // geometry, and in what the frame paints.
     void frameBorders_data()
     {
         QTest::addColumn<QString>("strFrame");
@@ -192,42 +277,88 @@ private slots:
     void frameBorders()
     {
         QFETCH(QString, strFrame);
-        auto* frame = Find<QGroupBox>(strFrame);
-        const QStyleOptionGroupBox option = GroupBoxOption::Of(*frame);
-        const QStyle* style = frame->style();
-        const QRect border =
-            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, frame);
-        const QRect caption =
-            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
-        const int iLine = 2 * option.lineWidth + option.midLineWidth;
-        const QRegion line =
-            QRegion(border).subtracted(border.adjusted(iLine, iLine, -iLine, -iLine));
+        CheckFrameBorders(Find<QGroupBox>(strFrame));
+    }
 
-        QVERIFY(frame->rect().contains(border));
-        QVERIFY(caption.top() <= border.top() && caption.bottom() >= border.top() + iLine);
-        QVERIFY(caption.left() > border.left() + iLine);
-        QVERIFY(caption.width() >= option.fontMetrics.horizontalAdvance(frame->title()));
-        const QList<QWidget*> children = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        QCOMPARE(children.size(), 6);
-        for (QWidget* child : children) {
-            QVERIFY2(!line.intersects(child->geometry()), qPrintable(child->objectName()));
-            QVERIFY2(!caption.intersects(child->geometry()), qPrintable(child->objectName()));
+    // With 12-pixel Chinese characters every control stands where the table
+    // draws it. With a larger default font the window grows with the font and
+    // every caption still fits: labels end before their boxes, buttons are as
+    // wide as their captions, no two controls overlap, and every control
+    // stays inside its frame, clear of its caption and border.
+    void fonts_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<bool>("bDrawn");
+        QTest::newRow("12-pixel characters") << DefaultFont(0, 12) << true;
+        QTest::newRow("11 pt") << DefaultFont(11) << false;
+        QTest::newRow("12 pt") << DefaultFont(12) << false;
+        QTest::newRow("14 pt") << DefaultFont(14) << false;
+    }
+    void fonts()
+    {
+        QFETCH(QFont, font);
+        QFETCH(bool, bDrawn);
+        const QFont before = QApplication::font();
+        QApplication::setFont(font);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        FakeDialogs dialogs;
+        frmSplit window(dialogs, u"/opt/tools"_qs);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const int iCharacter = window.fontMetrics().horizontalAdvance(QChar(u'文'));
+        QVERIFY2(bDrawn ? iCharacter == 12 : iCharacter > 12, qPrintable(QString::number(iCharacter)));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(window.width() >= 461 * iCharacter / 12);
+        QVERIFY(window.height() >= 258 * iCharacter / 12);
+
+        const QList<QGroupBox*> frames = window.findChildren<QGroupBox*>();
+        QCOMPARE(frames.size(), 2);
+        QVERIFY(!frames[0]->geometry().intersects(frames[1]->geometry()));
+        for (QGroupBox* frame : frames) {
+            QVERIFY(window.rect().contains(frame->geometry()));
+            if (bDrawn)
+                QCOMPARE(frame->geometry(), Drawn(frame->objectName()));
+            CheckFrameBorders(frame);
+            if (QTest::currentTestFailed())
+                return;
+
+            const QList<QWidget*> controls =
+                frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            for (QWidget* control : controls) {
+                const QByteArray name = control->objectName().toLatin1();
+                for (QWidget* other : controls)
+                    QVERIFY2(other == control || !other->geometry().intersects(control->geometry()),
+                             name + " and " + other->objectName().toLatin1());
+                if (auto* label = qobject_cast<QLabel*>(control)) {
+                    QCOMPARE(label->size(), label->sizeHint());
+                    QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                             name);
+                    // The box beside a label is named by its caption.
+                    QLineEdit* box = nullptr;
+                    for (QLineEdit* candidate : frame->findChildren<QLineEdit*>())
+                        if (candidate->accessibleName() + u'：' == label->text())
+                            box = candidate;
+                    QVERIFY2(box, name);
+                    QCOMPARE(label->y(), box->y());
+                    QVERIFY2(label->x() + label->width() < box->x(), name);
+                    if (bDrawn)
+                        QCOMPARE(label->pos(), Drawn(control->objectName()).topLeft());
+                    continue;
+                }
+                if (auto* button = qobject_cast<QPushButton*>(control)) {
+                    const QStyleOptionButton option = ButtonOption::Of(*button);
+                    const QRect inside = button->style()->subElementRect(
+                        QStyle::SE_PushButtonContents, &option, button);
+                    QVERIFY2(inside.width() >= button->fontMetrics()
+                                                   .size(Qt::TextShowMnemonic, button->text())
+                                                   .width(),
+                             name);
+                }
+                if (bDrawn)
+                    QCOMPARE(control->geometry(), Drawn(control->objectName()));
+            }
         }
-
-        const QImage image = Rendered(*frame);
-        const QRgb blank = frame->palette().color(QPalette::Window).rgb();
-        for (QWidget* child : children)
-            QVERIFY2(Ink(image, child->geometry(), blank) == 0, qPrintable(child->objectName()));
-        QVERIFY(Ink(image, caption, blank) > 0);
-        const QRect leftLine(border.left(), caption.bottom() + 1, iLine,
-                             border.bottom() - caption.bottom());
-        QCOMPARE(Ink(image, leftLine, blank), leftLine.width() * leftLine.height());
-        const QRect topLine(caption.right() + 1, border.top(), border.right() - caption.right(),
-                            iLine);
-        QCOMPARE(Ink(image, topLine, blank), topLine.width() * topLine.height());
-        // The line breaks for the caption instead of crossing it.
-        const QRect behindCaption(caption.left(), border.top(), caption.width(), iLine);
-        QVERIFY(Ink(image, behindCaption, blank) < behindCaption.width() * behindCaption.height());
     }
 
     void boxes_data()
@@ -379,15 +510,23 @@ private slots:
         QTRY_COMPARE(m_dialogs.filterLists, QStringList({u"所有文件(*.*)|*.*"_qs}));
     }
 
+    // A click by mnemonic presses the button at once and lets it go later,
+    // so a button that was never pressed proves no click is on its way.
     void sharedAccessKeySMovesFocusOnly()
     {
+        QStringList pressed;
+        for (QPushButton* button : m_window->findChildren<QPushButton*>())
+            connect(button, &QPushButton::pressed, this,
+                    [&pressed, button] { pressed << button->objectName(); });
         QSet<QString> visited;
         for (int i = 0; i < 3; ++i) {
             QTest::keyClick(m_window.get(), Qt::Key_S, Qt::AltModifier);
             visited << FocusName();
+            const auto* focus = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            QVERIFY(focus && !focus->isDown());
         }
-        QTest::qWait(300);  // longer than a mnemonic's animated click
         QCOMPARE(visited, QSet<QString>({u"cmdSplit"_qs, u"cmdSelect"_qs, u"cmdAssemble"_qs}));
+        QCOMPARE(pressed, QStringList());
         QVERIFY(m_dialogs.messages.empty());
         QVERIFY(m_dialogs.filterLists.isEmpty());
     }
