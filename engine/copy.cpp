@@ -42,17 +42,13 @@ Status Copier::Copy(const File& from, std::uint64_t fromAt, const File& to, std:
                     Fault whenShort, WriteBehind* behind) {
     if (Status s = Init(); !s.ok()) return s;
     while (count > 0) {
-        std::uint8_t* in = readArea() + fromAt % kPage;
+        // Read where the bytes stand aligned as they will in the destination.
+        std::uint8_t* in = writeArea() + toAt % kPage;
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, kBufferSize - fromAt % kPage));
         std::size_t got = 0;
         if (Status s = from.ReadSome(in, want, got); !s.ok()) return s;
         if (got == 0) return Status(whenShort, from.path());
-        std::uint8_t* out = in;
-        if (fromAt % kPage != toAt % kPage) {
-            out = writeArea() + toAt % kPage;
-            ShiftedCopy(out, in, got);
-        }
-        iovec run{out, got};
+        iovec run{in, got};
         if (Status s = to.WriteAll(&run, 1); !s.ok()) return s;
         if (behind) behind->Wrote(to, got);
         fromAt += got;

@@ -1,11 +1,11 @@
-// Moving bytes from one open file to another through two reused buffers.
+// Moving bytes from one open file to another through a reused buffer.
 //
 // A piece's data stands 10 bytes past a page boundary in its file and at a
-// page boundary in the source or output, and the kernel copies between a page
-// and a buffer that are not aligned alike at half speed. So the bytes are read
-// into a buffer aligned as the source offset, and shifted in user space (where
-// that costs little) into one aligned as the destination offset. That beat
-// copy_file_range in the benchmark, and needs no fallback across mounts.
+// page boundary in the source or output. The bytes are read to where the
+// buffer is aligned as the destination offset, so the write copies whole
+// pages; the read's copy is the misaligned one, which CPUs with fast string
+// moves do at full speed. This beat copy_file_range, and a shift between two
+// buffers in user space, in the benchmark, and needs no fallback across mounts.
 #pragma once
 
 #include <cstddef>
@@ -42,10 +42,10 @@ public:
     // The buffers are taken here, once; OutOfMemory when they cannot be.
     [[nodiscard]] Status Init();
 
-    // kBufferSize bytes at a page boundary, for reading ahead; Copy uses them too.
+    // kBufferSize bytes at a page boundary, for reading ahead.
     std::uint8_t* readArea() const { return memory_.get(); }
     // kBufferSize + 2 * kPage bytes at a page boundary, for building a record
-    // of up to a whole read-ahead and its frame.
+    // of up to a whole read-ahead and its frame; Copy uses them too.
     std::uint8_t* writeArea() const { return memory_.get() + kBufferSize + kPage; }
 
     // Copies count bytes from the current position of from, which is at

@@ -15,27 +15,37 @@ namespace engine {
 namespace {
 
 constexpr long kFuseMagic = 0x65735546;
+constexpr std::uint64_t kStartWriteBack = std::uint64_t{64} << 10;
 
 }  // namespace
 
-Status FlushLater::Add(const File& file, const std::string& folder) {
+Status FlushLater::Add(const File& file, const std::string& folder, std::uint64_t length) {
     auto known = std::find_if(folders_.rbegin(), folders_.rend(), [&](const Folder& f) { return f.path == folder; });
     if (known == folders_.rend()) {
         struct stat st {};
         struct statfs fs {};
         if (Files().Fstat(file.fd(), &st) != 0 || Files().Fstatfs(file.fd(), &fs) != 0) return file.Failed(errno);
-        folders_.push_back(Folder{folder, st.st_dev, fs.f_type == kFuseMagic});
+        File dir;
+        const Status open = File::Open(folder, O_RDONLY | O_DIRECTORY, 0, dir);
+        if (!open.ok() && open.error() != EACCES && open.error() != EPERM) return open;
+        folders_.push_back(Folder{folder, st.st_dev, fs.f_type == kFuseMagic || !open.ok()});
         known = folders_.rbegin();
     }
-    if (known->fuse) return file.Flush();
+    if (known->oneByOne) return file.Flush();
+    // Its write-back starts now, while the next pieces are made, as ext4 does
+    // for a file truncated before it is written. Tiny pieces are left to the
+    // flush at the end, which writes them together.
+    if (length >= kStartWriteBack) (void)Files().SyncFileRange(file.fd(), 0, 0);
     return Status();
 }
 
 Status FlushLater::Finish() {
     std::vector<dev_t> synced;
     for (const Folder& folder : folders_) {
-        if (folder.fuse) {
-            if (Status s = FlushFolder(folder.path); !s.ok()) return s;
+        if (folder.oneByOne) {
+            // The names: the folder itself; one that cannot be opened leaves
+            // them to the template's flush beside them, of its whole file system.
+            if (Status s = FlushFolder(folder.path); !s.ok() && s.error() != EACCES && s.error() != EPERM) return s;
             continue;
         }
         if (std::find(synced.begin(), synced.end(), folder.dev) != synced.end()) continue;

@@ -1,11 +1,13 @@
 // Flushing many new files once at the end instead of one by one: a flush of
 // the whole file system costs about what a flush of one small file does.
 // syncfs does not reach a FUSE daemon (FAT, exFAT, NTFS here), so files there
-// are flushed one by one as they are finished.
+// are flushed one by one as they are finished; so are files in a folder that
+// may be written but not read, which cannot be opened to flush it.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@ namespace engine {
 class FlushLater {
 public:
     // file is complete and its name in folder; on FUSE it is flushed now.
-    [[nodiscard]] Status Add(const File& file, const std::string& folder);
+    [[nodiscard]] Status Add(const File& file, const std::string& folder, std::uint64_t length);
     // Flushes the data and names of everything added.
     [[nodiscard]] Status Finish();
 
@@ -25,7 +27,7 @@ private:
     struct Folder {
         std::string path;
         dev_t dev;
-        bool fuse;
+        bool oneByOne;  // FUSE, or a folder that cannot be opened
     };
     std::vector<Folder> folders_;
 };

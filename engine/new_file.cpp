@@ -156,7 +156,7 @@ Status RewriteInPlace(const std::string& name, const std::string& target, const 
         if (Status s = file.Truncate(static_cast<off_t>(length)); !s.ok()) return s;
     }
     const std::string folder = FolderOf(target);
-    if (Status s = how.later ? how.later->Add(file, folder.empty() ? std::string(".") : folder) : file.Flush();
+    if (Status s = how.later ? how.later->Add(file, folder.empty() ? std::string(".") : folder, length) : file.Flush();
         !s.ok())
         return s;
     return file.Close();
@@ -193,9 +193,18 @@ Status ResolveLinks(std::string& path, struct stat& st, bool& exists) {
     return SystemError(ELOOP, path, true);
 }
 
-Status FlushFolder(const std::string& folder) {
+Status FlushFolder(const std::string& folder, const File* inIt) {
     File dir;
-    if (Status s = File::Open(folder, O_RDONLY | O_DIRECTORY, 0, dir); !s.ok()) return s;
+    if (Status s = File::Open(folder, O_RDONLY | O_DIRECTORY, 0, dir); !s.ok()) {
+        // A folder one may write but not read: the whole file system, then,
+        // through a file on it.
+        struct stat dirStat {}, fileStat {};
+        if (!inIt || (s.error() != EACCES && s.error() != EPERM) || Files().Stat(folder.c_str(), &dirStat) != 0 ||
+            Files().Fstat(inIt->fd(), &fileStat) != 0 || dirStat.st_dev != fileStat.st_dev)
+            return s;
+        if (Files().Syncfs(inIt->fd()) != 0) return SystemError(errno, folder, true);
+        return Status();
+    }
     // EINVAL: a file system that has nothing to flush for folders.
     if (Files().Fsync(dir.fd()) != 0 && errno != EINVAL) return SystemError(errno, folder, true);
     return Status();
@@ -237,12 +246,13 @@ Status WriteNewFile(const std::string& name, const HowToWrite& how, std::uint64_
     }
     Status s = exists ? CarryOver(file, old) : Status();
     if (s.ok()) s = write(file);
-    if (s.ok()) s = atOnce && how.later ? how.later->Add(file, folder) : file.Flush();
+    if (s.ok()) s = atOnce && how.later ? how.later->Add(file, folder, length) : file.Flush();
     if (!s.ok() || atOnce) {
         if (!temporary.empty()) Files().Unlink(temporary.c_str());
         if (!s.ok()) return s;
+        if (!how.later) s = FlushFolder(folder, &file);
         if (Status c = file.Close(); !c.ok()) return c;
-        return how.later ? Status() : FlushFolder(folder);
+        return s;
     }
     // What the name leads to now must still not be the file to protect.
     struct stat now {};
@@ -255,9 +265,10 @@ Status WriteNewFile(const std::string& name, const HowToWrite& how, std::uint64_
         if (PermissionRefused(error) && mayWriteInPlace) return WriteInPlace(target, length, write);
         return SystemError(error, target, true);
     }
+    const Status flushed = FlushFolder(folder, &file);
     // The data is flushed; a failed close can lose nothing more.
     (void)file.Close();
-    return FlushFolder(folder);
+    return flushed;
 }
 
 }  // namespace engine

@@ -47,8 +47,9 @@ struct HowToWrite {
 [[nodiscard]] Status WriteNewFile(const std::string& name, const HowToWrite& how, std::uint64_t length,
                                   const std::function<Status(const File&)>& write);
 
-// Flushes folder, so that names made or removed in it survive a power cut.
-[[nodiscard]] Status FlushFolder(const std::string& folder);
+// Flushes folder, so that names made or removed in it survive a power cut;
+// where the folder may not be read, the file system of inIt, a file in it.
+[[nodiscard]] Status FlushFolder(const std::string& folder, const File* inIt = nullptr);
 
 // Follows symbolic links at path to the name that holds (or will hold) the
 // data; exists is false when nothing is there yet (a dangling link).

@@ -48,6 +48,14 @@ Status WritePieceRecord(const std::string& name, const HowToWrite& how, std::uin
         MakePieceHeader(count, record);
         ShiftedCopy(record + layout::kPieceHeader, data.bytes, data.inMemory);
         std::size_t head = layout::kPieceHeader + data.inMemory;
+        if (data.inMemory < count && count <= Copier::kBufferSize && data.rest) {
+            // The rest straight into its place in the record: one write for all of it.
+            if (Status s = data.rest->ReadExactly(record + head, count - data.inMemory, Fault::ReadError); !s.ok()) return s;
+            head = layout::kPieceHeader + count;
+            std::memcpy(record + head, trailer, sizeof trailer);
+            iovec whole{record, head + sizeof trailer};
+            return piece.WriteAll(&whole, 1);
+        }
         if (data.inMemory == count) {
             // The whole record in one call.
             std::memcpy(record + head, trailer, sizeof trailer);

@@ -28,6 +28,9 @@ namespace {
 
 constexpr long long kMaxSource = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMaxPieces = std::numeric_limits<std::int16_t>::max();
+// Pieces smaller than this come from the read-ahead, so that many of them
+// cost one read; larger ones are read straight into their record.
+constexpr std::uint32_t kReadStraight = std::uint32_t{64} << 10;
 
 // Only a regular file of 32-bit length will do.
 Status LengthOf(const struct stat& st, const std::string& path, std::int32_t& length) {
@@ -66,7 +69,7 @@ Status WritePiece(const std::string& name, const File& source, const struct stat
     how.notThis = &sourceStat;
     how.later = &later;
     PieceData data;
-    if (count <= Copier::kBufferSize) {
+    if (count < kReadStraight) {
         if (Status s = ahead.Next(count, data.bytes); !s.ok()) return s;
         data.inMemory = count;
         return WritePieceRecord(name, how, count, size, data, copier);
@@ -82,14 +85,14 @@ Status WritePiece(const std::string& name, const File& source, const struct stat
 // Before any piece changes, the older template goes, and its removal reaches
 // the disk: a power cut must never find it over a mixture of pieces. What
 // writing the new one would refuse is refused now.
-Status RemoveOlderTemplate(const std::string& name, const struct stat& source) {
+Status RemoveOlderTemplate(const std::string& name, const File& source, const struct stat& sourceStat) {
     std::string target = name;
     struct stat old {};
     bool exists = false;
     if (Status s = ResolveLinks(target, old, exists); !s.ok()) return s;
     if (!exists) return Status();
     if (S_ISDIR(old.st_mode)) return Status(Fault::IsFolder, target);
-    if (SameFile(old, source)) return Status(Fault::SameAsSource, name);
+    if (SameFile(old, sourceStat)) return Status(Fault::SameAsSource, name);
     if (!S_ISREG(old.st_mode)) return Status(Fault::NotARegularFile, target);
     // The folder alone would let it be removed.
     if (Files().AccessToWrite(target.c_str()) != 0) return SystemError(errno, target, true);
@@ -98,7 +101,7 @@ Status RemoveOlderTemplate(const std::string& name, const struct stat& source) {
         return SystemError(errno, target, true);
     }
     const std::string folder = FolderOf(target);
-    return FlushFolder(folder.empty() ? std::string(".") : folder);
+    return FlushFolder(folder.empty() ? std::string(".") : folder, &source);
 }
 
 Status Split(const std::string& source, std::int32_t unit) {
@@ -124,7 +127,7 @@ Status Split(const std::string& source, std::int32_t unit) {
     if (Status s = copier.Init(); !s.ok()) return s;
 
     const std::string templateName = TemplateFileName(source);
-    if (Status s = RemoveOlderTemplate(templateName, sourceStat); !s.ok()) return s;
+    if (Status s = RemoveOlderTemplate(templateName, in, sourceStat); !s.ok()) return s;
 
     ReadAhead ahead(in, copier.readArea(), Copier::kBufferSize + Copier::kPage, static_cast<std::uint64_t>(length));
     FlushLater later;

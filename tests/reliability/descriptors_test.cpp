@@ -27,7 +27,7 @@ TEST(Descriptors, TheMostPiecesNeedNoMoreThanAFewOpenFiles) {
         Installed installed(assembly);
         ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "out"));
     }
-    EXPECT_LE(split.mostOpen(), 2u);     // the source and one piece
+    EXPECT_LE(split.mostOpen(), 3u);     // the source, one piece, its folder
     EXPECT_LE(assembly.mostOpen(), 3u);  // the output, one piece, the output's folder
     EXPECT_EQ(dir.Read("out"), Pattern(32767));
 }

@@ -204,6 +204,27 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr, "", "another user's file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A folder one may write but not read (a drop box) cannot be opened to flush
+// it: the split and the assembly flush its whole file system instead.
+TEST(WriteOnlyFolder, SplitResplitAndAssemblyWorkInIt) {
+    if (const std::string why = testing_support::WhyNoOrdinaryUser(); !why.empty()) GTEST_SKIP() << why;
+    TempDir bin;
+    const std::string probe = ProbeIn(bin);
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "drop").c_str(), 0755), 0);
+    dir.Write("drop/src", Pattern(30, 7));
+    chmod((dir / "drop/src").c_str(), 0644);
+    chmod((dir / "drop").c_str(), 0333);
+    for (const char* round : {"split", "split again"}) {
+        const Outcome split = RunAsOrdinaryUser({probe, "split", dir / "drop/src", "10"});
+        EXPECT_EQ(split.status, 0) << round << ": " << split.output;
+    }
+    const Outcome assembly = RunAsOrdinaryUser({probe, "assemble", dir / "drop/src.tpl", dir / "drop/out"});
+    EXPECT_EQ(assembly.status, 0) << assembly.output;
+    chmod((dir / "drop").c_str(), 0755);
+    EXPECT_EQ(dir.Read("drop/out"), Pattern(30, 7));
+}
+
 // A member of the output's group who does not own it keeps the group, though
 // the owner cannot be kept.
 TEST(Ownership, AMemberOfTheGroupKeepsTheOutputsGroup) {
