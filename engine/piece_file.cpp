@@ -47,16 +47,17 @@ Status WritePieceRecord(const std::string& name, const HowToWrite& how, std::uin
         std::uint8_t* record = copier.writeArea();
         MakePieceHeader(count, record);
         ShiftedCopy(record + layout::kPieceHeader, data.bytes, data.inMemory);
-        std::size_t head = layout::kPieceHeader + data.inMemory;
-        if (data.inMemory < count && count <= Copier::kBufferSize && data.rest) {
-            // The rest straight into its place in the record: one write for all of it.
-            if (Status s = data.rest->ReadExactly(record + head, count - data.inMemory, Fault::ReadError); !s.ok()) return s;
-            head = layout::kPieceHeader + count;
-            std::memcpy(record + head, trailer, sizeof trailer);
-            iovec whole{record, head + sizeof trailer};
-            return piece.WriteAll(&whole, 1);
+        std::size_t inRecord = data.inMemory;
+        if (inRecord < count && count <= Copier::kBufferSize && data.rest) {
+            // The rest straight into its place in the record.
+            if (Status s = data.rest->ReadExactly(record + layout::kPieceHeader + inRecord, count - inRecord,
+                                                  Fault::ReadError);
+                !s.ok())
+                return s;
+            inRecord = count;
         }
-        if (data.inMemory == count) {
+        const std::size_t head = layout::kPieceHeader + inRecord;
+        if (inRecord == count) {
             // The whole record in one call.
             std::memcpy(record + head, trailer, sizeof trailer);
             iovec whole{record, head + sizeof trailer};
@@ -67,7 +68,7 @@ Status WritePieceRecord(const std::string& name, const HowToWrite& how, std::uin
         if (!data.rest) return Status(Fault::ReadError);
         WriteBehind behind;
         behind.Wrote(piece, head);
-        if (Status s = copier.Copy(*data.rest, data.restAt, piece, head, count - data.inMemory, Fault::ReadError,
+        if (Status s = copier.Copy(*data.rest, data.restAt, piece, head, count - inRecord, Fault::ReadError,
                                    &behind);
             !s.ok())
             return s;
