@@ -32,6 +32,8 @@ enum class Fault {
     BadRecord,         // a piece or template file whose record is damaged
     BadTemplate,       // a template with no pieces, or suffixes beyond 32 bits
     Changed,           // a piece changed between its check and its copy
+    InUse,             // another program has the file open and lets no one else at it
+    DeviceName,        // a Windows device name (CON, NUL, COM1, ...) given as a file name
 };
 
 // The UTF-8 text the user sees. A non-empty path is appended after "："; bytes
