@@ -32,7 +32,7 @@ enum class Fault {
     BadRecord,         // a piece or template file whose record is damaged
     BadTemplate,       // a template with no pieces, or suffixes beyond 32 bits
     Changed,           // a piece changed between its check and its copy
-    InUse,             // another program has the file open and lets no one else at it
+    InUse,             // another program holds the file
     DeviceName,        // a Windows device name (CON, NUL, COM1, ...) given as a file name
 };
 
