@@ -12,6 +12,8 @@
 #include <QPushButton>
 
 #include "enter_clicks.h"
+#include "frmsplit_texts.h"
+#include "qt_text.h"
 #include "window_style.h"
 
 namespace {
@@ -78,7 +80,7 @@ frmSplit::frmSplit(UserDialogs& dialogs, const QString& strProgramDir, QWidget* 
     static const bool bFactoryInstalled = (QAccessible::installFactory(FrameAccessible), true);
     Q_UNUSED(bFactoryInstalled);
     setObjectName(QStringLiteral("frmSplit"));
-    setWindowTitle(QStringLiteral("澄岚文件分割合并工具1.0 https://example.com"));
+    setWindowTitle(ToQString(texts::kTitle));
     setWindowIcon(ProgramIcon());
 
     CreateControls();
@@ -97,22 +99,22 @@ frmSplit::frmSplit(UserDialogs& dialogs, const QString& strProgramDir, QWidget* 
 
 void frmSplit::CreateControls()
 {
-    fraSplit = MakeFrame(this, "fraSplit", QStringLiteral("分割"));
-    Label1[0] = MakeLabel(fraSplit, 0, QStringLiteral("文件名："));
+    fraSplit = MakeFrame(this, "fraSplit", ToQString(texts::kSplitFrame));
+    Label1[0] = MakeLabel(fraSplit, 0, ToQString(texts::kFileNameLabel));
     txtFileName = MakeBox(fraSplit, "txtFileName", *Label1[0]);
-    cmdOpen = MakeButton(fraSplit, "cmdOpen", QStringLiteral("打开(&O)..."));
-    Label1[1] = MakeLabel(fraSplit, 1, QStringLiteral("分割单位："));
+    cmdOpen = MakeButton(fraSplit, "cmdOpen", ToQString(texts::kOpenButton));
+    Label1[1] = MakeLabel(fraSplit, 1, ToQString(texts::kPieceSizeLabel));
     txtFileLength = MakeBox(fraSplit, "txtFileLength", *Label1[1]);
-    txtFileLength->setText(QStringLiteral("512"));
-    cmdSplit = MakeButton(fraSplit, "cmdSplit", QStringLiteral("开始分割（&S）"));
+    txtFileLength->setText(ToQString(texts::kDefaultPieceSize));
+    cmdSplit = MakeButton(fraSplit, "cmdSplit", ToQString(texts::kSplitButton));
 
-    fraAssemble = MakeFrame(this, "fraAssemble", QStringLiteral("合并"));
-    Label1[3] = MakeLabel(fraAssemble, 3, QStringLiteral("模版文件："));
+    fraAssemble = MakeFrame(this, "fraAssemble", ToQString(texts::kAssembleFrame));
+    Label1[3] = MakeLabel(fraAssemble, 3, ToQString(texts::kTemplateLabel));
     txtTemplateName = MakeBox(fraAssemble, "txtTemplateName", *Label1[3]);
-    cmdSelect = MakeButton(fraAssemble, "cmdSelect", QStringLiteral("选择(&S)..."));
-    Label1[2] = MakeLabel(fraAssemble, 2, QStringLiteral("输出文件："));
+    cmdSelect = MakeButton(fraAssemble, "cmdSelect", ToQString(texts::kSelectButton));
+    Label1[2] = MakeLabel(fraAssemble, 2, ToQString(texts::kOutputLabel));
     txtOutputFile = MakeBox(fraAssemble, "txtOutputFile", *Label1[2]);
-    cmdAssemble = MakeButton(fraAssemble, "cmdAssemble", QStringLiteral("开始合并（&S）"));
+    cmdAssemble = MakeButton(fraAssemble, "cmdAssemble", ToQString(texts::kAssembleButton));
 
     // Filled by the program and the browse buttons; still selectable to copy.
     txtFileName->setReadOnly(true);
@@ -142,7 +144,7 @@ void frmSplit::Form_Load(const QString& strProgramDir)
     QString strDir = strProgramDir;
     if (!strDir.endsWith(QLatin1Char('/')))
         strDir += QLatin1Char('/');
-    txtFileName->setText(strDir + QStringLiteral("sample.gif"));
-    txtTemplateName->setText(strDir + QStringLiteral("sample.gif.tpl"));
-    txtOutputFile->setText(strDir + QStringLiteral("sample_a.gif"));
+    txtFileName->setText(strDir + ToQString(texts::kSampleFile));
+    txtTemplateName->setText(strDir + ToQString(texts::kSampleTemplate));
+    txtOutputFile->setText(strDir + ToQString(texts::kSampleOutput));
 }
