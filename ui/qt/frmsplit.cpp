@@ -1,7 +1,5 @@
 #include "frmsplit.h"
 
-#include <iterator>
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDir>
@@ -17,6 +15,9 @@
 #include "window_style.h"
 
 namespace {
+
+using form::Control;
+using form::Kind;
 
 // Qt offers a plain window to screen readers as a filler; this one is the
 // program's frame, which Qt's widget interface names by the window title.
@@ -36,38 +37,34 @@ QIcon ProgramIcon()
     return icon;
 }
 
-QGroupBox* MakeFrame(QWidget* parent, const char* pszName, const QString& strCaption)
+QWidget* MakeControl(const form::ControlSpec& spec, QWidget* parent)
 {
-    auto* frame = new QGroupBox(strCaption, parent);
-    frame->setObjectName(QLatin1String(pszName));
-    return frame;
-}
-
-// The four labels share the name Label1 and are told apart by index.
-QLabel* MakeLabel(QWidget* parent, int iIndex, const QString& strCaption)
-{
-    auto* label = new QLabel(strCaption, parent);
-    label->setObjectName(QStringLiteral("Label1_%1").arg(iIndex));
-    return label;
-}
-
-// A box is named for a screen reader by the caption of its label, without the colon.
-QLineEdit* MakeBox(QWidget* parent, const char* pszName, const QLabel& label)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(pszName));
-    box->setAccessibleName(label.text().remove(QChar(u'：')));
-    return box;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* pszName, const QString& strCaption)
-{
-    auto* button = new QPushButton(strCaption, parent);
-    button->setObjectName(QLatin1String(pszName));
-    // Enter clicks the focused button without making it the window's default.
-    button->setAutoDefault(false);
-    ClickOnEnter(*button);
-    return button;
+    const QString strCaption = ToQString(spec.caption);
+    QWidget* control = nullptr;
+    switch (spec.kind) {
+    case Kind::Frame:
+        control = new QGroupBox(strCaption, parent);
+        break;
+    case Kind::Label:
+        control = new QLabel(strCaption, parent);
+        break;
+    case Kind::Box: {
+        auto* box = new QLineEdit(strCaption, parent);
+        box->setReadOnly(spec.bReadOnly);  // still selectable, to copy
+        control = box;
+        break;
+    }
+    case Kind::Button: {
+        auto* button = new QPushButton(strCaption, parent);
+        // Enter clicks the focused button without making it the window's default.
+        button->setAutoDefault(false);
+        ClickOnEnter(*button);
+        control = button;
+        break;
+    }
+    }
+    control->setObjectName(QLatin1String(spec.name.data(), static_cast<qsizetype>(spec.name.size())));
+    return control;
 }
 
 }  // namespace
@@ -87,38 +84,31 @@ frmSplit::frmSplit(UserDialogs& dialogs, const QString& strProgramDir, QWidget* 
     ApplyStyle();
     LayOut();  // after the style, which decides the frames' caption heights
     SetTabOrder();
-    txtFileLength->setFocus();
 
-    connect(cmdOpen, &QPushButton::clicked, this, &frmSplit::cmdOpen_Click);
-    connect(cmdSplit, &QPushButton::clicked, this, &frmSplit::cmdSplit_Click);
-    connect(cmdSelect, &QPushButton::clicked, this, &frmSplit::cmdSelect_Click);
-    connect(cmdAssemble, &QPushButton::clicked, this, &frmSplit::cmdAssemble_Click);
+    const std::pair<Control, void (*)(form::FormView&)> handlers[] = {
+        {Control::cmdOpen, form::cmdOpen_Click},
+        {Control::cmdSplit, form::cmdSplit_Click},
+        {Control::cmdSelect, form::cmdSelect_Click},
+        {Control::cmdAssemble, form::cmdAssemble_Click},
+    };
+    for (const auto& [id, handler] : handlers)
+        connect(static_cast<QPushButton*>(Widget(id)), &QPushButton::clicked, this,
+                [this, handler = handler] { handler(*this); });
 
-    Form_Load(strProgramDir);
+    form::Form_Load(*this, strProgramDir.toStdU16String(), u'/');
 }
 
 void frmSplit::CreateControls()
 {
-    fraSplit = MakeFrame(this, "fraSplit", ToQString(texts::kSplitFrame));
-    Label1[0] = MakeLabel(fraSplit, 0, ToQString(texts::kFileNameLabel));
-    txtFileName = MakeBox(fraSplit, "txtFileName", *Label1[0]);
-    cmdOpen = MakeButton(fraSplit, "cmdOpen", ToQString(texts::kOpenButton));
-    Label1[1] = MakeLabel(fraSplit, 1, ToQString(texts::kPieceSizeLabel));
-    txtFileLength = MakeBox(fraSplit, "txtFileLength", *Label1[1]);
-    txtFileLength->setText(ToQString(texts::kDefaultPieceSize));
-    cmdSplit = MakeButton(fraSplit, "cmdSplit", ToQString(texts::kSplitButton));
-
-    fraAssemble = MakeFrame(this, "fraAssemble", ToQString(texts::kAssembleFrame));
-    Label1[3] = MakeLabel(fraAssemble, 3, ToQString(texts::kTemplateLabel));
-    txtTemplateName = MakeBox(fraAssemble, "txtTemplateName", *Label1[3]);
-    cmdSelect = MakeButton(fraAssemble, "cmdSelect", ToQString(texts::kSelectButton));
-    Label1[2] = MakeLabel(fraAssemble, 2, ToQString(texts::kOutputLabel));
-    txtOutputFile = MakeBox(fraAssemble, "txtOutputFile", *Label1[2]);
-    cmdAssemble = MakeButton(fraAssemble, "cmdAssemble", ToQString(texts::kAssembleButton));
-
-    // Filled by the program and the browse buttons; still selectable to copy.
-    txtFileName->setReadOnly(true);
-    txtTemplateName->setReadOnly(true);
+    for (const form::ControlSpec& spec : form::Controls()) {
+        QWidget* container = spec.container == spec.id ? this : Widget(spec.container);
+        m_controls[static_cast<std::size_t>(spec.id)] = MakeControl(spec, container);
+    }
+    // A box is named for a screen reader by the caption of its label, without the colon.
+    for (const form::ControlSpec& spec : form::Controls())
+        if (spec.kind == Kind::Box)
+            Widget(spec.id)->setAccessibleName(
+                ToQString(form::Spec(form::LabelOf(spec.id)).caption).remove(QChar(u'：')));
 }
 
 // Made after the controls, so the window deletes it after them.
@@ -133,18 +123,8 @@ void frmSplit::ApplyStyle()
 
 void frmSplit::SetTabOrder()
 {
-    QWidget* const order[] = {txtFileLength, cmdSplit,      txtFileName, txtTemplateName,
-                              cmdAssemble,   txtOutputFile, cmdOpen,     cmdSelect};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
-}
-
-void frmSplit::Form_Load(const QString& strProgramDir)
-{
-    QString strDir = strProgramDir;
-    if (!strDir.endsWith(QLatin1Char('/')))
-        strDir += QLatin1Char('/');
-    txtFileName->setText(strDir + ToQString(texts::kSampleFile));
-    txtTemplateName->setText(strDir + ToQString(texts::kSampleTemplate));
-    txtOutputFile->setText(strDir + ToQString(texts::kSampleOutput));
+    const auto order = form::TabOrder();
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(Widget(order[i]), Widget(order[i + 1]));
+    Widget(order.front())->setFocus();
 }

@@ -1,17 +1,17 @@
 #pragma once
 
+#include <array>
+
 #include <QWidget>
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "frmsplit_form.h"
+
 class UserDialogs;
 
-// The program's one window: a split frame above an assemble frame, each with
-// a path box and a browse button, and a start button that runs the engine.
-// Controls carry their names as object names, so tests find them.
-class frmSplit : public QWidget {
+// The program's one window drawn by Qt: the shared control table made into
+// widgets, whose texts the shared handlers read and write. Controls carry
+// their names as object names, so tests find them.
+class frmSplit : public QWidget, private form::FormView {
     Q_OBJECT
 
 public:
@@ -23,27 +23,16 @@ private:
     void ApplyStyle();
     void LayOut();
     void SetTabOrder();
-    void Form_Load(const QString& strProgramDir);
 
-    void cmdOpen_Click();
-    void cmdSelect_Click();
-    void cmdSplit_Click();
-    void cmdAssemble_Click();
+    QWidget* Widget(form::Control id) const { return m_controls[static_cast<std::size_t>(id)]; }
+
+    std::u16string Text(form::Control box) const override;
+    void SetText(form::Control box, std::u16string_view strText) override;
+    std::u16string OpenFile(std::u16string_view strFilterList,
+                            std::u16string_view strNearFile) override;
+    void ShowMessage(std::u16string_view strPrompt, std::u16string_view strTitle,
+                     form::MessageIcon icon) override;
 
     UserDialogs& m_dialogs;
-
-    // Label1[i] is the label of index i.
-    QLabel* Label1[4] = {};
-
-    QGroupBox* fraSplit = nullptr;
-    QLineEdit* txtFileName = nullptr;
-    QPushButton* cmdOpen = nullptr;
-    QLineEdit* txtFileLength = nullptr;
-    QPushButton* cmdSplit = nullptr;
-
-    QGroupBox* fraAssemble = nullptr;
-    QLineEdit* txtTemplateName = nullptr;
-    QPushButton* cmdSelect = nullptr;
-    QLineEdit* txtOutputFile = nullptr;
-    QPushButton* cmdAssemble = nullptr;
+    std::array<QWidget*, form::kControlCount> m_controls{};
 };
