@@ -18,6 +18,7 @@
 #include "replace_whole.h"
 #include "target.h"
 #include "template_record.h"
+#include "paths.h"
 #include "windows_paths.h"
 #include "write_at_name.h"
 
@@ -101,8 +102,8 @@ Status MakePlan(const std::string& templatePath, const std::string& outPath, Pla
     plan.pieces.reserve(static_cast<std::size_t>(tpl.iPieceCount));
     for (std::int32_t i = 0; i < tpl.iPieceCount; ++i) {
         Status s = CheckPiece(PieceFileName(plan.base, plan.firstIndex + i), plan, out);
-        // A set made on Windows lies beside its template; all pieces then come from there.
-        if (i == 0 && NotThere(s) && HasWindowsForm(tpl.strFileName)) {
+        // A set made on the other system lies beside its template; all pieces then come from there.
+        if (i == 0 && NotThere(s) && MadeElsewhere(tpl.strFileName)) {
             plan.base = BesideTemplate(templatePath, tpl.strFileName);
             s = CheckPiece(PieceFileName(plan.base, plan.firstIndex), plan, out);
         }

@@ -23,11 +23,6 @@ Status Writable(const Target& target, const FileId* notThis, const std::string& 
     return target.folder->MayWrite(target.name);
 }
 
-std::string LeafOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 Status FindTarget(const Folder& start, const std::string& name, Target& target) {
     target.folder = &start;
     target.name = name;
@@ -40,9 +35,8 @@ Status FindTarget(const Folder& start, const std::string& name, Target& target) 
         if (!target.exists || target.facts.kind != Kind::Link) return Status();
         std::string link;
         if (Status s = folder.ReadLink(target.name, link); !s.ok()) return s;
-        const bool absolute = link.front() == '/';
-        const std::string next = absolute ? link : folder.PathOf(link);
-        if (link.find('/') != std::string::npos) {
+        const std::string next = IsAbsolutePath(link) ? link : folder.PathOf(link);
+        if (LeafOf(link) != link) {
             // The link leads into another folder, which is opened in turn.
             Folder opened;
             if (Status s = Folder::Open(FolderOf(next), opened); !s.ok()) return s;
@@ -56,7 +50,7 @@ Status FindTarget(const Folder& start, const std::string& name, Target& target) 
 }
 
 Status FindTarget(const std::string& path, Target& target) {
-    if (path.empty() || path.back() == '/') return Status(Fault::InvalidName, path);
+    if (LeafOf(path).empty()) return Status(Fault::InvalidName, path);
     Folder home;
     // A missing folder is told with the name that was asked for.
     if (Status s = Folder::Open(FolderOf(path), home); !s.ok()) return Named(s, path);

@@ -9,6 +9,7 @@
 
 #include <splitmerge/errors.h>
 #include "folder.h"
+#include "paths.h"
 #include "system.h"
 
 namespace engine {
@@ -36,8 +37,5 @@ struct Target {
 // source: SameAsSource, told as asked), a regular file unless nothing is
 // there, and one this user may write, not only its folder.
 [[nodiscard]] Status Writable(const Target& target, const FileId* notThis, const std::string& asked);
-
-// The name of path after its last "/"; the folder part is FolderOf's.
-std::string LeafOf(const std::string& path);
 
 }  // namespace engine
