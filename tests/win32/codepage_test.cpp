@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "codepage.h"
+#include "code_page.h"
 
 namespace {
 
