@@ -83,6 +83,14 @@ Status NtFailure(long status, bool writing) {
 }
 
 Status PathFailure(unsigned long error, const std::string& path, bool writing) {
+    // "file\" names the file as a folder.
+    if (!path.empty() && (path.back() == '\\' || path.back() == '/')) {
+        std::string named = path;
+        while (!named.empty() && (named.back() == '\\' || named.back() == '/')) named.pop_back();
+        const DWORD attributes = AttributesOf(named);
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return Status(Fault::NotAFolder, {}, static_cast<int>(error));
+    }
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         return Status(path.empty() ? Fault::InvalidName : Missing(path), {}, static_cast<int>(error));
     if (error == ERROR_ACCESS_DENIED) {

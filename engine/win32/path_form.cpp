@@ -44,7 +44,9 @@ std::string LeafOf(const std::string& path) {
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     if (IsSeparator(folder.back()) || (folder.size() == 2 && HasDrive(folder))) return folder + name;
-    return folder + "\\" + name;
+    // As the path was typed: "C:/data" goes on with "/".
+    const auto last = folder.find_last_of("\\/");
+    return folder + (last == std::string::npos ? '\\' : folder[last]) + name;
 }
 
 bool IsAbsolutePath(const std::string& path) {

@@ -14,8 +14,8 @@ namespace engine::win32 {
 Status ComponentName(const std::string& name, std::wstring& out) {
     std::wstring wide;
     if (name.empty() || name == "." || name == ".." || !ToWide(name, wide) ||
-        wide.find_first_of(L"\\/:\0", 0, 4) != std::wstring::npos)
-        return Status(Fault::InvalidName);
+        wide.find_first_of(L"\\/:\0", 0, 4) != std::wstring::npos || wide.size() > kLongestName)
+        return Status(Fault::InvalidName, {}, ERROR_FILENAME_EXCED_RANGE);
     if (IsDeviceName(wide)) return Status(Fault::DeviceName);
     out = std::move(wide);
     return Status();

@@ -80,6 +80,11 @@ Status SystemPath(const std::string& path, std::wstring& out) {
             full = std::wstring(kLongPrefix) + folded;
     }
     if (HasStreamColon(full)) return Status(Fault::InvalidName, path);
+    for (std::size_t at = 0, next; at < full.size(); at = next + 1) {
+        next = full.find(L'\\', at);
+        if (next == std::wstring::npos) next = full.size();
+        if (next - at > kLongestName) return Status(Fault::InvalidName, path);
+    }
     out = std::move(full);
     return Status();
 }

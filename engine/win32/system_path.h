@@ -2,6 +2,7 @@
 // that lifts the 260-character limit, and never a device.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,8 @@ namespace engine::win32 {
 // COM1-9, LPT1-9 (and with the superscript digits), CONIN$, CONOUT$, in any
 // case, alone or followed by an extension, spaces or dots.
 bool IsDeviceName(std::wstring_view leaf);
+
+// The longest name in a folder that Windows' file systems take, in UTF-16 units.
+inline constexpr std::size_t kLongestName = 255;
 
 }  // namespace engine::win32
