@@ -34,16 +34,15 @@ HWND FindWindowOf(DWORD dwProcess, const wchar_t* pszClass, HWND owner)
     return search.found;
 }
 
-// The pixels of a rectangle of the screen, as 32-bit colours.
-std::vector<COLORREF> ScreenPixels(const RECT& rect)
+// What draw paints into a bitmap of w by h pixels, as 32-bit colours.
+std::vector<COLORREF> Pixels(int w, int h, const std::function<void(HDC screen, HDC memory)>& draw)
 {
-    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     std::vector<COLORREF> pixels;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, rect.left, rect.top, SRCCOPY);
+    draw(screen, memory);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             pixels.push_back(GetPixel(memory, x, y));
@@ -54,27 +53,22 @@ std::vector<COLORREF> ScreenPixels(const RECT& rect)
     return pixels;
 }
 
+std::vector<COLORREF> ScreenPixels(const RECT& rect)
+{
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    return Pixels(w, h, [&](HDC screen, HDC memory) { BitBlt(memory, 0, 0, w, h, screen, rect.left, rect.top, SRCCOPY); });
+}
+
 // The system icon drawn as a message box draws it, on the given background.
 std::vector<COLORREF> IconPixels(LPCWSTR pszIcon, int w, int h, COLORREF background)
 {
-    std::vector<COLORREF> pixels;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    HBRUSH brush = CreateSolidBrush(background);
-    const RECT all{0, 0, w, h};
-    FillRect(memory, &all, brush);
-    DeleteObject(brush);
-    DrawIconEx(memory, 0, 0, LoadIconW(nullptr, pszIcon), w, h, 0, nullptr, DI_NORMAL);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixels.push_back(GetPixel(memory, x, y));
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
+    return Pixels(w, h, [&](HDC, HDC memory) {
+        HBRUSH brush = CreateSolidBrush(background);
+        const RECT all{0, 0, w, h};
+        FillRect(memory, &all, brush);
+        DeleteObject(brush);
+        DrawIconEx(memory, 0, 0, LoadIconW(nullptr, pszIcon), w, h, 0, nullptr, DI_NORMAL);
+    });
 }
 
 BOOL CALLBACK CollectChild(HWND window, LPARAM lParam)
