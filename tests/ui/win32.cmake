@@ -1,8 +1,11 @@
 # The Windows program driven from outside under wine, at 96 dpi with the
 # message font of Chinese Windows, at 144 dpi, and with a 12-point font.
-add_executable(window_tests win32/window_test.cpp win32/window_driver.cpp)
-target_include_directories(window_tests PRIVATE ${PROJECT_SOURCE_DIR}/ui/win32 ${CMAKE_CURRENT_SOURCE_DIR}/win32)
-target_link_libraries(window_tests PRIVATE splitmerge_form GTest::gtest_main gdi32 project_warnings)
+add_library(window_driver STATIC win32/window_driver.cpp)
+target_include_directories(window_driver PUBLIC ${PROJECT_SOURCE_DIR}/ui/win32 ${CMAKE_CURRENT_SOURCE_DIR}/win32)
+target_link_libraries(window_driver PUBLIC splitmerge_form gdi32 PRIVATE project_warnings)
+
+add_executable(window_tests win32/window_test.cpp)
+target_link_libraries(window_tests PRIVATE window_driver GTest::gtest_main project_warnings)
 target_compile_definitions(window_tests PRIVATE
   SPLITMERGE_EXE="$<TARGET_FILE:splitmerge>"
   SAMPLE_GIF="$<TARGET_FILE_DIR:splitmerge>/sample.gif")
