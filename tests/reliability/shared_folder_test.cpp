@@ -114,6 +114,20 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    SplitArgs, [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/src.000"); },
                    [](TempDir&) { return std::string(); }},
+        // The link stands for a folder on the way to the output.
+        SharedCase{"LinkOnTheWayToTheOutput",
+                   [](TempDir& dir) {
+                       std::string error;
+                       if (!engine::SplitFile(dir / "shared/src", error, 10)) throw std::runtime_error(error);
+                       if (symlink((dir / "mine").c_str(), (dir / "shared/box").c_str()) != 0)
+                           throw std::runtime_error("symlink failed");
+                       Own(dir / "shared/box", kOther);
+                   },
+                   [](TempDir& dir) {
+                       return std::vector<std::string>{"assemble", dir / "shared/src.tpl", dir / "shared/box/out"};
+                   },
+                   [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/box/out"); },
+                   [](TempDir&) { return std::string(); }},
         SharedCase{"LinkAtTheOutput",
                    [](TempDir& dir) {
                        std::string error;
