@@ -1,6 +1,6 @@
 #include <splitmerge/errors.h>
 
-#include "codepage.h"
+#include "utf8.h"
 
 namespace engine {
 namespace {
@@ -32,6 +32,7 @@ const char* Text(Fault kind) {
         case Fault::BadRecord: return "文件已损坏或不完整";
         case Fault::BadTemplate: return "模版文件记录的分割文件数目或编号无效";
         case Fault::Changed: return "文件在合并过程中被改动";
+        case Fault::InUse: return "文件正被另一个程序使用";
     }
     return "未知错误";
 }

@@ -2,18 +2,13 @@
 // assembly and the public record calls all go through these.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include <splitmerge/errors.h>
 
 #include "copy.h"
 #include "file.h"
-#include "layout.h"
-#include "new_file.h"
 
 namespace engine {
 
@@ -26,9 +21,12 @@ struct PieceData {
     std::uint64_t restAt = 0;
 };
 
-// Writes the record of count data bytes and lSize to name, as how says.
-[[nodiscard]] Status WritePieceRecord(const std::string& name, const HowToWrite& how, std::uint32_t count,
-                                      std::int32_t lSize, const PieceData& data, Copier& copier);
+// The length of the record of count data bytes.
+std::uint64_t PieceRecordLength(std::uint32_t count);
+
+// Writes the record of count data bytes and lSize into piece, from its start.
+[[nodiscard]] Status WritePieceRecord(const File& piece, std::uint32_t count, std::int32_t lSize,
+                                      const PieceData& data, Copier& copier);
 
 // Reads the first want bytes of an open piece file of size bytes into head
 // (want at least the header, at most size), and the data byte count from its
@@ -36,8 +34,5 @@ struct PieceData {
 // file, so a hostile count never decides how much is read or allocated.
 [[nodiscard]] Status ReadPieceStart(const File& file, std::uint64_t size, std::uint8_t* head, std::size_t want,
                                     std::uint32_t& count);
-
-// The header of a record of count data bytes, as it is written.
-void MakePieceHeader(std::uint32_t count, std::uint8_t* header);
 
 }  // namespace engine

@@ -59,7 +59,7 @@ private slots:
         QFETCH(QString, strText);
         QFETCH(PieceSize::Outcome, outcome);
         QFETCH(int, iValue);
-        const PieceSize size = ConvertPieceSize(strText);
+        const PieceSize size = ConvertPieceSize(strText.toStdU16String());
         QCOMPARE(size.outcome, outcome);
         QCOMPARE(size.lValue, iValue);
     }

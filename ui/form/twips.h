@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QRect>
-
 // The window's measurements are kept in twips (1/1440 inch), the unit the
 // layout was drawn in. They were drawn for a font whose Chinese characters
 // are 180 twips wide, twelve pixels at 96 dpi, where fifteen twips make one
@@ -24,10 +22,6 @@ public:
     }
 
     int operator()(int iTwips) const { return iTwips * m_iCharacterPixels / kCharacter; }
-    QRect Rect(int iLeft, int iTop, int iWidth, int iHeight) const
-    {
-        return {(*this)(iLeft), (*this)(iTop), (*this)(iWidth), (*this)(iHeight)};
-    }
 
 private:
     int m_iCharacterPixels;

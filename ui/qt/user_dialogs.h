@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include "frmsplit_form.h"
+
 class QWidget;
 
-enum class MessageIcon { Information, Error };
+using form::MessageIcon;
 
 // Everything modal the window asks of the user. The window receives one of
 // these, so tests can answer in place of a person.

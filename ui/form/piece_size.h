@@ -1,8 +1,7 @@
 #pragma once
 
 #include <cstdint>
-
-#include <QString>
+#include <string_view>
 
 // The piece size box's text as the split takes it: a decimal integer with
 // an optional sign and blanks around it, in ASCII or in the full-width forms
@@ -14,4 +13,7 @@ struct PieceSize {
     std::int32_t lValue;  // 0 unless converted
 };
 
-PieceSize ConvertPieceSize(const QString& strText);
+PieceSize ConvertPieceSize(std::u16string_view strText);
+
+// What the user is told when the text is refused (outcome not Converted).
+std::u16string_view PieceSizeMessage(PieceSize::Outcome outcome);
