@@ -1,17 +1,12 @@
 #include "target.h"
 
+#include "foreign_names.h"
 #include "paths.h"
 
 namespace engine {
 namespace {
 
 constexpr int kMaxLinkHops = 40;
-
-// Another user's name in a shared folder: the kernel's rule for links in
-// /tmp, and for files opened to be written there.
-bool ForeignInShared(const Folder& folder, const Facts& facts) {
-    return folder.facts().shared && facts.owner != Sys().User() && facts.owner != folder.facts().owner;
-}
 
 }  // namespace
 
@@ -36,7 +31,7 @@ Status FindTarget(const Folder& start, const std::string& name, Target& target) 
         const Folder& folder = *target.folder;
         if (target.name.empty()) return Status(Fault::IsFolder, target.path);
         if (Status s = folder.Look(target.name, target.facts, target.exists); !s.ok()) return s;
-        if (target.exists && ForeignInShared(folder, target.facts)) return Status(Fault::AccessDenied, target.path);
+        if (target.exists && ForeignInShared(folder.facts(), target.facts, Sys().User())) return Status(Fault::AccessDenied, target.path);
         if (!target.exists || target.facts.kind != Kind::Link) return Status();
         std::string link;
         if (Status s = folder.ReadLink(target.name, link); !s.ok()) return s;

@@ -1,8 +1,6 @@
 // Where a name's data lives: the name itself, or where the symbolic links at
 // it lead. The engine follows the links itself, so it follows them only as
-// the system would let this user, whatever the machine's settings: in a
-// shared folder (sticky and writable by all) a link or file of another user
-// who does not own the folder is neither followed nor written into.
+// the system would let this user (foreign_names.h).
 #pragma once
 
 #include <string>
