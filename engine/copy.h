@@ -4,8 +4,7 @@
 // page boundary in the source or output. The bytes are read to where the
 // buffer is aligned as the destination offset, so the write copies whole
 // pages; the read's copy is the misaligned one, which CPUs with fast string
-// moves do at full speed. This beat copy_file_range, and a shift between two
-// buffers in user space, in the benchmark, and needs no fallback across mounts.
+// moves do at full speed.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +13,7 @@
 #include <memory>
 
 #include <splitmerge/errors.h>
+#include "durability.h"
 #include "file.h"
 
 namespace engine {
@@ -22,17 +22,6 @@ namespace engine {
 // that the C library copies them with vector moves. Its string instruction for
 // larger runs is slow on some CPUs when the two are misaligned.
 void ShiftedCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t count);
-
-// Starts write-back of an output every few MiB while it is being written, so
-// that the final flush finds little left to do.
-class WriteBehind {
-public:
-    void Wrote(const File& out, std::uint64_t count);
-
-private:
-    std::uint64_t written_ = 0;
-    std::uint64_t started_ = 0;  // everything before this offset is under way
-};
 
 class Copier {
 public:
@@ -51,8 +40,8 @@ public:
     // Copies count bytes from the current position of from, which is at
     // offset fromAt, to that of to, at offset toAt. A source that ends first
     // is the fault whenShort on from.
-    [[nodiscard]] Status Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt,
-                              std::uint64_t count, Fault whenShort, WriteBehind* behind = nullptr);
+    [[nodiscard]] Status Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt, std::uint64_t count,
+                              Fault whenShort, WriteBehind* behind = nullptr);
 
 private:
     struct Free {

@@ -1,15 +1,14 @@
-#include <fcntl.h>
-#include <sys/uio.h>
+#include "template_record.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
-#include "codepage.h"
+#include "code_page.h"
 #include "file.h"
-#include "guard.h"
 #include "layout.h"
-#include "new_file.h"
-#include "template_record.h"
+#include "replace_whole.h"
+#include "target.h"
 
 namespace engine {
 
@@ -28,24 +27,28 @@ Status EncodeTemplate(const SplitTemplate& tpl, std::vector<std::uint8_t>& bytes
     return Status();
 }
 
-Status WriteTemplate(const std::string& path, const SplitTemplate& tpl, const struct stat* notThis) {
+Status WriteTemplate(const Folder& folder, const std::string& name, const SplitTemplate& tpl,
+                     const FileId* notThis) {
     std::vector<std::uint8_t> bytes;
     if (Status s = EncodeTemplate(tpl, bytes); !s.ok()) return s;
-    HowToWrite how;
-    how.notThis = notThis;
-    return WriteNewFile(path, how, bytes.size(), [&](const File& file) {
-        iovec part{bytes.data(), bytes.size()};
-        return file.WriteAll(&part, 1);
+    Target target;
+    const std::string asked = folder.PathOf(name);
+    if (Status s = FindTarget(folder, name, target); !s.ok()) return s;
+    if (Status s = Writable(target, notThis, asked); !s.ok()) return s;
+    return ReplaceWhole(target, notThis, asked, [&](const File& file) {
+        const ByteSpan part{bytes.data(), bytes.size()};
+        return file.Write(std::span(&part, 1));
     });
 }
 
 Status ReadTemplate(const std::string& path, SplitTemplate& tpl) {
     File file;
-    struct stat st {};
-    if (Status s = File::OpenRegular(path, O_RDONLY, 0, file, st); !s.ok()) return s;
+    Facts st;
+    if (Status s = File::OpenPath(path, file); !s.ok()) return s;
+    if (Status s = file.MeasureRegular(st); !s.ok()) return s;
     const Status damaged(Fault::BadRecord, path);
     constexpr std::size_t kLongest = layout::kTemplateHead + layout::kMaxPathBytes + layout::kTemplateTail;
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t size = st.size;
     if (size < layout::kTemplateHead + layout::kTemplateTail) return damaged;
     // Bytes past the longest record are never part of it.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, kLongest)));
@@ -65,14 +68,6 @@ Status ReadTemplate(const std::string& path, SplitTemplate& tpl) {
     tpl.iPieceCount = static_cast<std::int16_t>(layout::Get16(tail));
     tpl.lFirstIndex = static_cast<std::int32_t>(layout::Get32(tail + 2));
     return Status();
-}
-
-bool WriteTemplateFile(const std::string& strFileName, const SplitTemplate& tpl, std::string& strErrMsg) noexcept {
-    return Report(Guard([&] { return WriteTemplate(strFileName, tpl); }), strErrMsg);
-}
-
-bool ReadTemplateFile(const std::string& strFileName, SplitTemplate& tpl, std::string& strErrMsg) noexcept {
-    return Report(Guard([&] { return ReadTemplate(strFileName, tpl); }), strErrMsg);
 }
 
 }  // namespace engine
