@@ -339,7 +339,8 @@ TEST_F(WindowTest, PieceSizesThatAreRefused)
     const std::pair<const wchar_t*, PieceSize::Outcome> cases[] = {
         {L"12.5", PieceSize::Outcome::NotInteger},
         {L"", PieceSize::Outcome::NotInteger},
-        {L"2147483648", PieceSize::Outcome::OutOfRange},
+        {L"2147483648", PieceSize::Outcome::TooLarge},
+        {L"－２１４７４８３６４９", PieceSize::Outcome::Negative},
     };
     for (const auto& [pszText, outcome] : cases) {
         Program().SetText(Control::txtFileLength, pszText);
