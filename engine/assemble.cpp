@@ -13,7 +13,6 @@
 #include "durability.h"
 #include "file.h"
 #include "guard.h"
-#include "layout.h"
 #include "piece_record.h"
 #include "replace_whole.h"
 #include "target.h"
@@ -65,18 +64,16 @@ Status CheckPiece(const std::string& name, Plan& plan, const Facts* output) {
     if (output && st.id == output->id) plan.outputIsInput = true;
     const std::uint64_t size = st.size;
     const bool keep = size <= kKeptPieceSize && plan.kept.size() + size <= kKeptBudget;
-    std::uint8_t header[layout::kPieceHeader];
     std::uint32_t count = 0;
     if (keep) {
-        // The whole file with one call; only the data stays.
         const std::size_t at = plan.kept.size();
-        plan.kept.resize(at + size);
-        if (Status s = ReadPieceStart(file, size, plan.kept.data() + at, size, count); !s.ok()) return s;
-        plan.kept.erase(plan.kept.begin() + static_cast<long>(at),
-                        plan.kept.begin() + static_cast<long>(at + layout::kPieceHeader));
-        plan.kept.resize(at + count);
+        std::int32_t lSize = 0;
+        if (Status s = ReadPieceData(file, size, plan.kept, lSize); !s.ok()) return s;
+        count = static_cast<std::uint32_t>(plan.kept.size() - at);
     } else {
-        if (Status s = ReadPieceStart(file, size, header, sizeof header, count); !s.ok()) return s;
+        PieceStart start;
+        if (Status s = ReadPieceStart(file, size, start); !s.ok()) return s;
+        count = start.count;
         plan.seen.push_back(Seen{st.id, st.size, st.modified, st.changed});
     }
     plan.pieces.push_back(Piece{count, keep});
@@ -141,19 +138,18 @@ Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
         Facts st;
         if (Status s = File::OpenPath(name, file); !s.ok()) return s;
         if (Status s = file.MeasureRegular(st); !s.ok()) return s;
-        std::uint8_t header[layout::kPieceHeader];
-        std::uint32_t count = 0;
         const Seen& seen = plan.seen[seenAt++];
         if (!Unchanged(seen, st)) return Status(Fault::Changed, name);
-        const Status start = ReadPieceStart(file, st.size, header, sizeof header, count);
-        if (!start.ok() && start.fault() != Fault::BadRecord) return start;
-        if (!start.ok() || count != piece.count) return Status(Fault::Changed, name);
-        if (Status s = copier.Copy(file, layout::kPieceHeader, out, written, count, Fault::Changed, &behind); !s.ok())
+        PieceStart start;
+        const Status read = ReadPieceStart(file, st.size, start);
+        if (!read.ok() && read.fault() != Fault::BadRecord) return read;
+        if (!read.ok() || start.count != piece.count) return Status(Fault::Changed, name);
+        if (Status s = copier.Copy(file, start.dataAt, out, written, start.count, Fault::Changed, &behind); !s.ok())
             return s;
         // A write into the piece during the copy shows in its times.
         if (Status s = file.Measure(st); !s.ok()) return s;
         if (!Unchanged(seen, st)) return Status(Fault::Changed, name);
-        written += count;
+        written += start.count;
     }
     return flushRun();
 }

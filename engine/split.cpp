@@ -92,10 +92,15 @@ Status RemoveOlderTemplate(const Split& split, const std::string& name) {
 }
 
 Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
+    if (sourcePath.empty()) return Status(Fault::InvalidName);
+    // The set goes beside the source's name, into the folder that holds it.
+    Folder folder;
+    if (Status s = Named(Folder::Open(FolderOf(sourcePath), folder), sourcePath); !s.ok()) return s;
+    Target source;
+    if (Status s = FindTarget(folder, LeafOf(sourcePath), source); !s.ok()) return s;
+    if (!source.exists) return Status(Fault::FileNotFound, sourcePath);
     std::int32_t length = 0;
-    Facts facts;
-    if (Status s = Named(Sys().LookPath(sourcePath, facts), sourcePath); !s.ok()) return s;
-    if (Status s = LengthOf(facts, sourcePath, length); !s.ok()) return s;
+    if (Status s = LengthOf(source.facts, sourcePath, length); !s.ok()) return s;
     if (unit == std::numeric_limits<std::int32_t>::max()) return Status(Fault::Overflow);
     if (length <= unit + 1) return Status(Fault::TooSmall);
     // The template must be able to hold the path; find out before touching anything.
@@ -105,8 +110,10 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     if (Status s = EncodeTemplate(tpl, record); !s.ok()) return s;
 
     File in;
-    if (Status s = File::OpenPath(sourcePath, in); !s.ok()) return s;
+    if (Status s = source.folder->Open(source.name, Access::Read, in); !s.ok()) return Named(s, sourcePath);
+    in.ReportAs(sourcePath);
     // What is read is the open file, whatever the name leads to by now.
+    Facts facts;
     if (Status s = in.Measure(facts); !s.ok()) return s;
     if (Status s = LengthOf(facts, sourcePath, length); !s.ok()) return s;
     if (length <= unit + 1) return Status(Fault::TooSmall);
@@ -114,8 +121,6 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     if (Status s = CountPieces(length, unit, count); !s.ok()) return s;
     Copier copier;
     if (Status s = copier.Init(); !s.ok()) return s;
-    Folder folder;
-    if (Status s = Folder::Open(FolderOf(sourcePath), folder); !s.ok()) return s;
 
     PieceFlush flush(&folder, &in);
     const Split split{folder, LeafOf(sourcePath), in, facts.id, copier, flush};

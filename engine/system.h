@@ -79,8 +79,10 @@ public:
     virtual std::uint32_t User() = 0;
 
     // Folders ---------------------------------------------------------------
-    // Opens the folder at path ("." for the current one), following links.
-    // A folder that may be written but not listed opens too.
+    // Opens the folder at path ("." for the current one). Links on the way
+    // are followed only as the system would let this user follow them
+    // (foreign_names.h), whatever the machine's settings. A folder that may
+    // be written but not listed opens too.
     [[nodiscard]] virtual Status OpenFolder(const std::string& path, Handle& folder) = 0;
     // What is at name, the link itself if it is one; exists false when nothing is.
     [[nodiscard]] virtual Status Look(Handle folder, const std::string& name, Facts& facts, bool& exists) = 0;

@@ -1,8 +1,6 @@
 // Where a name's data lives: the name itself, or where the symbolic links at
 // it lead. The engine follows the links itself, so it follows them only as
-// the system would let this user, whatever the machine's settings: in a
-// shared folder (sticky and writable by all) a link or file of another user
-// who does not own the folder is neither followed nor written into.
+// the system would let this user (foreign_names.h).
 #pragma once
 
 #include <string>
@@ -35,7 +33,8 @@ struct Target {
 
 // Whether target may be written as asked: not a folder, not notThis (the
 // source: SameAsSource, told as asked), a regular file unless nothing is
-// there, and one this user may write, not only its folder.
+// there, not another user's in a shared folder (foreign_names.h), and one
+// this user may write, not only its folder.
 [[nodiscard]] Status Writable(const Target& target, const FileId* notThis, const std::string& asked);
 
 }  // namespace engine

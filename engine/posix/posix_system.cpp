@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
+#include "foreign_names.h"
 #include "posix/calls.h"
 #include "posix/errno_fault.h"
 #include "system.h"
@@ -83,23 +85,97 @@ bool CanNameUnnamedFiles() {
     return Os().Fstatat(AT_FDCWD, "/proc/self/fd", &st, 0) == 0;
 }
 
+// A folder opened to work in; one that may be written but not listed still
+// takes names through O_PATH.
+int OpenDir(int dir, const char* name, bool noFollow) {
+    const int follow = noFollow ? O_NOFOLLOW : 0;
+    int fd = OpenAt(dir, name, O_RDONLY | O_DIRECTORY | follow, 0);
+    if (fd < 0 && errno == EACCES) fd = OpenAt(dir, name, O_PATH | O_DIRECTORY | follow, 0);
+    return fd;
+}
+
+// The components of path, in order, at the front of todo.
+void Queue(const std::string& path, std::deque<std::string>& todo) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        if (slash > at && path.compare(at, slash - at, ".") != 0) parts.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    todo.insert(todo.begin(), parts.begin(), parts.end());
+}
+
+// Takes one step from dir to name: next is the folder opened there, or -1
+// when name was a link whose target now stands at the front of todo.
+Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, int& hops, int& next) {
+    next = -1;
+    if (name == "..") {
+        next = OpenDir(dir, "..", false);
+        return next < 0 ? Failure(errno, false) : Status();
+    }
+    struct stat here {}, st {};
+    if (Os().Fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Failure(errno, false);
+    if (S_ISLNK(st.st_mode)) {
+        if (++hops > 40) return Failure(ELOOP, false);
+        if (Os().Fstat(dir, &here) != 0) return Failure(errno, false);
+        if (ForeignInShared(FactsOf(here), FactsOf(st), static_cast<std::uint32_t>(geteuid())))
+            return Failure(EACCES, false);
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = Os().Readlinkat(dir, name.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return Failure(n < 0 ? errno : ENAMETOOLONG, false);
+        link.resize(static_cast<std::size_t>(n));
+        if (link.front() == '/') {
+            const int root = OpenDir(AT_FDCWD, "/", false);
+            if (root < 0) return Failure(errno, false);
+            Os().Close(dir);
+            dir = root;
+        }
+        Queue(link, todo);
+        return Status();
+    }
+    if (!S_ISDIR(st.st_mode)) return Failure(ENOTDIR, false);
+    next = OpenDir(dir, name.c_str(), true);
+    if (next < 0) return Failure(errno, false);
+    struct stat opened {};
+    // Something else may stand at the name now than what was looked at.
+    const int error = Os().Fstat(next, &opened) != 0 ? errno
+                      : opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ? ENOENT : 0;
+    if (error == 0) return Status();
+    Os().Close(next);
+    next = -1;
+    return Failure(error, false);
+}
+
 class PosixSystem final : public System {
 public:
     std::uint32_t User() override { return static_cast<std::uint32_t>(geteuid()); }
 
+    // One component at a time, so that each link on the way is looked at
+    // before it is followed and each folder opened is the one looked at.
     Status OpenFolder(const std::string& path, Handle& folder) override {
-        const char* p = path.empty() ? "." : path.c_str();
-        int fd = OpenAt(AT_FDCWD, p, O_RDONLY | O_DIRECTORY, 0);
-        // A folder one may write but not list still takes names through O_PATH.
-        if (fd < 0 && errno == EACCES) fd = OpenAt(AT_FDCWD, p, O_PATH | O_DIRECTORY, 0);
-        if (fd < 0) {
-            const int error = errno;
-            Status s = PathFailure(error, path, false);
-            // The folder itself is what is missing.
-            if (s.fault() == Fault::FileNotFound) return Status(Fault::FolderNotFound, {}, error);
-            return s;
+        const std::string start = path.empty() ? "." : path;
+        int dir = OpenDir(AT_FDCWD, start.front() == '/' ? "/" : ".", false);
+        if (dir < 0) return Failure(errno, false);
+        std::deque<std::string> todo;
+        Queue(start, todo);
+        int hops = 0;
+        while (!todo.empty()) {
+            const std::string name = std::move(todo.front());
+            todo.pop_front();
+            int next = -1;
+            Status s = Step(dir, name, todo, hops, next);
+            if (!s.ok()) {
+                Os().Close(dir);
+                // The folder itself is what is missing.
+                if (s.fault() == Fault::FileNotFound) return Status(Fault::FolderNotFound, {}, s.error());
+                return s;
+            }
+            if (next >= 0) {
+                Os().Close(dir);
+                dir = next;
+            }
         }
-        folder = fd;
+        folder = dir;
         return Status();
     }
 

@@ -113,3 +113,68 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Another program renames the folder and puts a new one at its name. The
+// engine works in the folder it opened, so the result lands whole there,
+// never under a hidden name and never in the newcomer.
+struct Swap {
+    const char* name;
+    Op op;  // the swap comes just before the nth call of op
+    int nth;
+};
+
+void PrintTo(const Swap& c, std::ostream* os) { *os << c.name; }
+
+class FolderSwapped : public ::testing::TestWithParam<Swap> {};
+
+void SwapFolder(const TempDir& dir) {
+    if (rename((dir / "work").c_str(), (dir / "moved").c_str()) != 0 || mkdir((dir / "work").c_str(), 0755) != 0)
+        ADD_FAILURE() << "cannot swap the folder";
+}
+
+TEST_P(FolderSwapped, TheAssemblyFinishesInTheFolderItOpened) {
+    TempDir dir;
+    dir.Write("src", Pattern(3 * std::size_t{kUnit}));
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    mkdir((dir / "work").c_str(), 0755);
+    dir.Write("work/out", Pattern(100, 5));
+    FaultyAccess fa(Op::Count, 0, engine::Fault::None);
+    fa.Before(GetParam().op, GetParam().nth, [&] { SwapFolder(dir); });
+    engine::Status why;
+    {
+        Installed installed(fa);
+        EXPECT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "work/out", why)) << why.Describe();
+    }
+    EXPECT_EQ(dir.List("moved"), std::vector<std::string>{"out"});
+    EXPECT_EQ(dir.Read("moved/out"), Pattern(3 * std::size_t{kUnit}));
+    EXPECT_EQ(dir.List("work"), std::vector<std::string>{});
+}
+
+TEST_P(FolderSwapped, TheSplitFinishesInTheFolderItOpened) {
+    TempDir dir;
+    mkdir((dir / "work").c_str(), 0755);
+    dir.Write("work/src", Pattern(3 * std::size_t{kUnit}));
+    FaultyAccess fa(Op::Count, 0, engine::Fault::None);
+    fa.Before(GetParam().op, GetParam().nth, [&] { SwapFolder(dir); });
+    std::string error;
+    {
+        Installed installed(fa);
+        EXPECT_TRUE(engine::SplitFile(dir / "work/src", error, kUnit)) << error;
+    }
+    EXPECT_EQ(dir.List("moved"), (std::vector<std::string>{"src", "src.000", "src.001", "src.002", "src.tpl"}));
+    EXPECT_EQ(dir.List("work"), std::vector<std::string>{});
+    engine::SplitTemplate tpl;
+    ASSERT_TRUE(engine::ReadTemplateFile(dir / "moved/src.tpl", tpl, error)) << error;
+    EXPECT_EQ(tpl.iPieceCount, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, FolderSwapped,
+                         ::testing::Values(Swap{"WhileDataIsCopied", Op::CopyRange, 2},
+                                           Swap{"BeforeTheNewFileIsNamed", Op::Publish, 1},
+                                           Swap{"BeforeTheFolderIsFlushed", Op::FlushFolder, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
