@@ -13,7 +13,11 @@ namespace engine::win32 {
 
 Status ComponentName(const std::string& name, std::wstring& out) {
     std::wstring wide;
-    if (name.empty() || name == "." || name == ".." || !ToWide(name, wide) ||
+    if (!ToWide(name, wide)) return Status(Fault::InvalidName);
+    // Win32 drops trailing dots and spaces from every name it is given: "a."
+    // is "a" to every other program, and must be here too.
+    while (!wide.empty() && (wide.back() == L'.' || wide.back() == L' ')) wide.pop_back();
+    if (wide.empty() ||
         wide.find_first_of(L"\\/:\0", 0, 4) != std::wstring::npos || wide.size() > kLongestName)
         return Status(Fault::InvalidName, {}, ERROR_FILENAME_EXCED_RANGE);
     if (IsDeviceName(wide)) return Status(Fault::DeviceName);
