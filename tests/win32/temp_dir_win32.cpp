@@ -24,16 +24,28 @@ std::string Utf8(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// The long form, so that folders a test nests beyond 260 characters go too.
-std::filesystem::path Long(const std::filesystem::path& path) { return L"\\\\?\\" + path.wstring(); }
-
-void MakeWritable(const std::filesystem::path& folder) {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
-        const DWORD attributes = GetFileAttributesW(entry.path().c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-            SetFileAttributesW(entry.path().c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+// Removes folder and all in it through the long form, read-only files too:
+// the C library's calls stop at 260 characters.
+void RemoveAll(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+                SetFileAttributesW(path.c_str(), entry.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                RemoveAll(path);
+            else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveDirectoryW(path.c_str());  // a junction: the link, not what it leads to
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
     }
+    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace
@@ -55,12 +67,7 @@ TempDir::TempDir() {
     throw std::runtime_error("cannot make a temporary folder");
 }
 
-TempDir::~TempDir() {
-    const std::filesystem::path folder = Long(Native(path_));
-    MakeWritable(folder);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
+TempDir::~TempDir() { RemoveAll(L"\\\\?\\" + Native(path_).wstring()); }
 
 void TempDir::Write(const std::string& name, const Bytes& bytes) const {
     std::ofstream out(Native(*this / name), std::ios::binary | std::ios::trunc);
