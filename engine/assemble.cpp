@@ -122,6 +122,9 @@ Status MakePlan(const std::string& templatePath, const std::string& outPath, Pla
 
 // Writes every piece's data, in order, from out's current position.
 Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
+    struct stat outStat {};
+    if (Status s = out.Stat(outStat); !s.ok()) return s;
+    if (!S_ISREG(outStat.st_mode)) copier.ThroughBufferOnly();
     WriteBehind behind;
     std::uint64_t written = 0;  // the output's offset
     std::size_t keptAt = 0, seenAt = 0;

@@ -3,7 +3,9 @@
 #include <sys/uio.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "file_access.h"
 
@@ -35,12 +37,22 @@ Status Copier::Init() {
     // Each buffer has a page to spare for its shift; the second one more for a record's frame.
     memory_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPage, 2 * kBufferSize + 3 * kPage)));
     if (!memory_) return Status(Fault::OutOfMemory);
+    if (const char* copy = std::getenv("SPLITMERGE_BENCH_COPY"); copy && std::string(copy) == "readwrite")
+        pipe_.Refuse();
     return Status();
 }
 
 Status Copier::Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt, std::uint64_t count,
                     Fault whenShort, WriteBehind* behind) {
     if (Status s = Init(); !s.ok()) return s;
+    if (pipe_.usable()) {
+        std::uint64_t moved = 0;
+        if (Status s = pipe_.Move(from, to, count, whenShort, behind, writeArea(), kBufferSize, moved); !s.ok())
+            return s;
+        fromAt += moved;
+        toAt += moved;
+        count -= moved;
+    }
     while (count > 0) {
         // Read where the bytes stand aligned as they will in the destination.
         std::uint8_t* in = writeArea() + toAt % kPage;

@@ -15,6 +15,7 @@
 
 #include <splitmerge/errors.h>
 #include "file.h"
+#include "posix/splice_pipe.h"
 
 namespace engine {
 
@@ -49,16 +50,24 @@ public:
     std::uint8_t* writeArea() const { return memory_.get() + kBufferSize + kPage; }
 
     // Copies count bytes from the current position of from, which is at
-    // offset fromAt, to that of to, at offset toAt. A source that ends first
-    // is the fault whenShort on from.
+    // offset fromAt, to that of to, at offset toAt: in the kernel where the
+    // system allows, else through the buffer. A source that ends first is
+    // the fault whenShort on from.
     [[nodiscard]] Status Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt,
                               std::uint64_t count, Fault whenShort, WriteBehind* behind = nullptr);
+
+    // Whether Copy still moves bytes in the kernel.
+    bool InKernel() const { return pipe_.usable(); }
+    // For an output that is a pipe or a device: a splice would hand it the
+    // source's cached pages themselves, which may change after the check.
+    void ThroughBufferOnly() { pipe_.Refuse(); }
 
 private:
     struct Free {
         void operator()(std::uint8_t* p) const { std::free(p); }
     };
     std::unique_ptr<std::uint8_t, Free> memory_;
+    SplicePipe pipe_;
 };
 
 }  // namespace engine

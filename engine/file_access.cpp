@@ -11,6 +11,10 @@ int FileAccess::Open(const char* path, int flags, mode_t mode) { return ::open(p
 int FileAccess::Close(int fd) { return ::close(fd); }
 ssize_t FileAccess::Read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
 ssize_t FileAccess::Writev(int fd, const iovec* iov, int count) { return ::writev(fd, iov, count); }
+int FileAccess::Pipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }
+ssize_t FileAccess::Splice(int from, int to, size_t count) {
+    return ::splice(from, nullptr, to, nullptr, count, SPLICE_F_MOVE);
+}
 int FileAccess::SyncFileRange(int fd, off_t offset, off_t count) {
     return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
 }

@@ -1,6 +1,8 @@
 // Every system call the engine makes on files goes through FileAccess, so
 // tests can make any single one of them fail. Calls follow the POSIX
-// convention: -1 (or a short count) with errno set.
+// convention: -1 (or a short count) with errno set. The write-back worker
+// calls SyncFileRange and Close from a thread of its own, at the same time as
+// the caller's thread makes its calls: an access that keeps state locks it.
 #pragma once
 
 #include <sys/stat.h>
@@ -17,6 +19,9 @@ public:
     virtual int Close(int fd);
     virtual ssize_t Read(int fd, void* buf, size_t count);
     virtual ssize_t Writev(int fd, const iovec* iov, int count);
+    virtual int Pipe(int fds[2]);  // close-on-exec, blocking
+    // Moves up to count bytes from the position of from to that of to; one of them is a pipe.
+    virtual ssize_t Splice(int from, int to, size_t count);
     virtual int SyncFileRange(int fd, off_t offset, off_t count);  // starts write-back only
     virtual int Fsync(int fd);
     virtual int Syncfs(int fd);  // flushes the whole file system fd is on

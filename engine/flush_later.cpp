@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "file_access.h"
 #include "new_file.h"
@@ -16,10 +17,25 @@ namespace {
 
 constexpr long kFuseMagic = 0x65735546;
 constexpr std::uint64_t kStartWriteBack = std::uint64_t{64} << 10;
+// From this size on the start costs little beside the copy, and is made in line.
+constexpr std::uint64_t kStartInLine = std::uint64_t{1} << 20;
+
+struct Knobs {
+    std::uint64_t from = kStartWriteBack, inLine = kStartInLine;
+    bool skipWhenFull = std::getenv("SPLITMERGE_BENCH_WRITEBACK_SKIP") != nullptr;
+    Knobs() {
+        if (const char* v = std::getenv("SPLITMERGE_BENCH_WRITEBACK_FROM")) from = std::strtoull(v, nullptr, 10);
+        if (const char* v = std::getenv("SPLITMERGE_BENCH_WRITEBACK_INLINE")) inLine = std::strtoull(v, nullptr, 10);
+    }
+};
+const Knobs& Knob() {
+    static const Knobs k;
+    return k;
+}
 
 }  // namespace
 
-Status FlushLater::Add(const File& file, const std::string& folder, std::uint64_t length) {
+Status FlushLater::Add(File& file, const std::string& folder, std::uint64_t length) {
     auto known = std::find_if(folders_.rbegin(), folders_.rend(), [&](const Folder& f) { return f.path == folder; });
     if (known == folders_.rend()) {
         struct stat st {};
@@ -35,11 +51,17 @@ Status FlushLater::Add(const File& file, const std::string& folder, std::uint64_
     // Its write-back starts now, while the next pieces are made, as ext4 does
     // for a file truncated before it is written. Tiny pieces are left to the
     // flush at the end, which writes them together.
-    if (length >= kStartWriteBack) (void)Files().SyncFileRange(file.fd(), 0, 0);
+    if (length < Knob().from) return Status();
+    if (length < Knob().inLine) {
+        if (writeBack_.Take(file)) return Status();
+        if (Knob().skipWhenFull) return Status();
+    }
+    if (Files().SyncFileRange(file.fd(), 0, 0) != 0) return file.Failed(errno);
     return Status();
 }
 
 Status FlushLater::Finish() {
+    if (Status s = writeBack_.Finish(); !s.ok()) return s;
     std::vector<dev_t> synced;
     for (const Folder& folder : folders_) {
         if (folder.oneByOne) {

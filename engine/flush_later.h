@@ -13,13 +13,15 @@
 
 #include <splitmerge/errors.h>
 #include "file.h"
+#include "posix/write_back.h"
 
 namespace engine {
 
 class FlushLater {
 public:
     // file is complete and its name in folder; on FUSE it is flushed now.
-    [[nodiscard]] Status Add(const File& file, const std::string& folder, std::uint64_t length);
+    // It may be taken (and closed) here, or be left to the caller to close.
+    [[nodiscard]] Status Add(File& file, const std::string& folder, std::uint64_t length);
     // Flushes the data and names of everything added.
     [[nodiscard]] Status Finish();
 
@@ -30,6 +32,7 @@ private:
         bool oneByOne;  // FUSE, or a folder that cannot be opened
     };
     std::vector<Folder> folders_;
+    WriteBackThread writeBack_;
 };
 
 }  // namespace engine

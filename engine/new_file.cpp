@@ -21,12 +21,15 @@ constexpr int kNameAttempts = 100;
 // A name nobody uses yet in folder, for the moment before the rename.
 class TemporaryNames {
 public:
-    explicit TemporaryNames(std::string folder) : folder_(std::move(folder)) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        seed_ = static_cast<unsigned long long>(now.tv_nsec) ^ (static_cast<unsigned long long>(getpid()) << 32);
-    }
+    explicit TemporaryNames(std::string folder) : folder_(std::move(folder)) {}
     std::string Next() {
+        if (!seeded_) {
+            // Only now: most files written at their own name never need one.
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            seed_ = static_cast<unsigned long long>(now.tv_nsec) ^ (static_cast<unsigned long long>(getpid()) << 32);
+            seeded_ = true;
+        }
         seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
         char leaf[48];
         std::snprintf(leaf, sizeof leaf, "/.splitmerge-%012llx.tmp", (seed_ >> 16) & 0xFFFFFFFFFFFFULL);
@@ -35,8 +38,14 @@ public:
 
 private:
     std::string folder_;
-    unsigned long long seed_;
+    unsigned long long seed_ = 0;
+    bool seeded_ = false;
 };
+
+std::string FolderToFlush(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    return folder.empty() ? std::string(".") : folder;
+}
 
 bool PermissionRefused(int error) { return error == EACCES || error == EPERM; }
 
@@ -155,11 +164,21 @@ Status RewriteInPlace(const std::string& name, const std::string& target, const 
     if (static_cast<std::uint64_t>(st.st_size) > length) {
         if (Status s = file.Truncate(static_cast<off_t>(length)); !s.ok()) return s;
     }
-    const std::string folder = FolderOf(target);
-    if (Status s = how.later ? how.later->Add(file, folder.empty() ? std::string(".") : folder, length) : file.Flush();
-        !s.ok())
+    if (Status s = how.later ? how.later->Add(file, FolderToFlush(target), length) : file.Flush(); !s.ok())
         return s;
     return file.Close();
+}
+
+// A new file at its own name gets its bytes; its data and name are flushed
+// now or left to how.later.
+Status FillAtOnce(File& file, const std::string& folder, const HowToWrite& how, std::uint64_t length,
+                  const std::function<Status(const File&)>& write) {
+    Status s = write(file);
+    if (s.ok()) s = how.later ? how.later->Add(file, folder, length) : file.Flush();
+    if (!s.ok()) return s;
+    if (!how.later) s = FlushFolder(folder, &file);
+    if (Status c = file.Close(); !c.ok()) return c;
+    return s;
 }
 
 // The new file at target's own name, the old one removed first.
@@ -213,6 +232,14 @@ Status FlushFolder(const std::string& folder, const File* inIt) {
 Status WriteNewFile(const std::string& name, const HowToWrite& how, std::uint64_t length,
                     const std::function<Status(const File&)>& write) {
     if (name.empty()) return SystemError(ENOENT, name, true);
+    if (how.naming == Naming::AtOnce) {
+        // Where nothing is at the name yet, as for most pieces, there is
+        // nothing to look at first; exclusive, so nothing is written through.
+        File file;
+        const Status made = File::Open(name, O_WRONLY | O_CREAT | O_EXCL, 0666, file);
+        if (made.ok()) return FillAtOnce(file, FolderToFlush(name), how, length, write);
+        if (made.error() != EEXIST) return made;
+    }
     std::string target = name;
     struct stat old {};
     bool exists = false;
@@ -234,8 +261,7 @@ Status WriteNewFile(const std::string& name, const HowToWrite& how, std::uint64_
         if (taken || !s.ok()) return s;
     }
 
-    const std::string named = FolderOf(target);
-    const std::string folder = named.empty() ? std::string(".") : named;
+    const std::string folder = FolderToFlush(target);
     TemporaryNames names(folder);
     File file;
     std::string temporary;
@@ -245,13 +271,11 @@ Status WriteNewFile(const std::string& name, const HowToWrite& how, std::uint64_
         return s;
     }
     Status s = exists ? CarryOver(file, old) : Status();
+    if (s.ok() && atOnce) return FillAtOnce(file, folder, how, length, write);
     if (s.ok()) s = write(file);
-    if (s.ok()) s = atOnce && how.later ? how.later->Add(file, folder, length) : file.Flush();
-    if (!s.ok() || atOnce) {
+    if (s.ok()) s = file.Flush();
+    if (!s.ok()) {
         if (!temporary.empty()) Files().Unlink(temporary.c_str());
-        if (!s.ok()) return s;
-        if (!how.later) s = FlushFolder(folder, &file);
-        if (Status c = file.Close(); !c.ok()) return c;
         return s;
     }
     // What the name leads to now must still not be the file to protect.

@@ -29,8 +29,8 @@ TEST(ChangingSource, ASourceThatShrinksDuringTheSplitIsAReadFailure) {
     TempDir dir;
     dir.Write("src", Pattern(3 * std::size_t{kUnit}));
     FaultyAccess fa(Op::Count, 0, 0);
-    // Just before the second MiB of the first piece is read.
-    fa.Before(Op::Read, 2, [&] { (void)!truncate((dir / "src").c_str(), kUnit + 100); });
+    // Just before the second MiB of the first piece is spliced in.
+    fa.Before(Op::Splice, 3, [&] { (void)!truncate((dir / "src").c_str(), kUnit + 100); });
     std::string error;
     bool ok = true;
     {
@@ -81,7 +81,8 @@ TEST_P(PieceChangesAfterItsCheck, FailsAndLeavesTheOutputAsItWas) {
 }
 
 // Reads: the template 1, the pieces' headers 2-4; then piece 0 is opened
-// again (its header 5, its data 6-8) and piece 1 (its header 9, its data 10-).
+// again (its header 5, then its data spliced in and out a MiB at a time, in
+// 4 to 6 splices) and piece 1 (its header 6, its data from the 5th to 7th splice on).
 INSTANTIATE_TEST_SUITE_P(
     Changes, PieceChangesAfterItsCheck,
     ::testing::Values(
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                    d.Write("other", d.Read("src.001"));
                    (void)!rename((d / "other").c_str(), (d / "src.001").c_str());
                }},
-        Change{"WrittenToWhileItIsCopied", Op::Read, 7,
+        Change{"WrittenToWhileItIsCopied", Op::Splice, 3,
                [](TempDir& d) {
                    // Into what was copied already, with a time the check cannot have seen.
                    const int fd = open((d / "src.000").c_str(), O_WRONLY);
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                    futimens(fd, later);
                    close(fd);
                }},
-        Change{"CutShortWhileItIsCopied", Op::Read, 10,
+        Change{"CutShortWhileItIsCopied", Op::Splice, 7,
                [](TempDir& d) { (void)!truncate((d / "src.001").c_str(), 1000); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -56,6 +56,9 @@ const Injection kInjections[] = {
     {Op::Writev, ENOSPC},
     {Op::Writev, ENOSPC, Mode::ShortWrite},
     {Op::Writev, EINTR, Mode::Error, true},
+    {Op::Pipe, EMFILE, Mode::Error, true},    // copied through the buffer instead
+    {Op::Splice, EIO},
+    {Op::Splice, EINVAL, Mode::Error, true},  // a file system that cannot splice: the same
     {Op::SyncFileRange, EIO},  // advice only; the flush still decides
     {Op::Close, EIO},
     {Op::Fsync, EIO},
@@ -82,6 +85,7 @@ std::string Label(const Injection& inj) {
         case EINTR: s += "(EINTR)"; break;
         case EOPNOTSUPP: s += "(EOPNOTSUPP)"; break;
         case EEXIST: s += "(EEXIST)"; break;
+        case EINVAL: s += "(EINVAL)"; break;
         default: break;
     }
     return s;
@@ -102,6 +106,7 @@ Fault Expected(const Injection& inj, bool writing) {
 bool LosesDataIfIgnored(const FaultyAccess& fa, Op op) {
     switch (op) {
         case Op::Writev:
+        case Op::Splice:
         case Op::Ftruncate:
         case Op::LinkOpenFile:
         case Op::Rename:
@@ -351,7 +356,7 @@ TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
     };
     // The large set differs only in how much data moves; its other calls are the small one's.
     const auto dataCalls = [](Op op) {
-        return op == Op::Writev || op == Op::SyncFileRange || op == Op::Fsync;
+        return op == Op::Writev || op == Op::Splice || op == Op::SyncFileRange || op == Op::Fsync;
     };
     Walk(std::string("assembly, ") + param.name, setup, run, check,
          param.large ? std::function<bool(Op)>(dataCalls) : std::function<bool(Op)>());

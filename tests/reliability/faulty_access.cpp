@@ -12,7 +12,7 @@
 namespace reliability {
 
 const char* Name(Op op) {
-    static const char* const names[] = {"open",   "close",     "read",   "writev",   "sync_file_range",
+    static const char* const names[] = {"open",   "close",     "read",   "writev",   "pipe", "splice", "sync_file_range",
                                         "fsync",  "syncfs",    "ftruncate", "fcntl", "fstat",
                                         "fstatfs", "stat",     "lstat",  "readlink", "fchmod",
                                         "fchown", "access",    "linkat", "rename",   "unlink"};
@@ -60,6 +60,7 @@ std::vector<std::string> FaultyAccess::openFiles() const {
 }
 
 int FaultyAccess::Open(const char* path, int flags, mode_t mode) {
+    const std::lock_guard lock(mutex_);
     const bool writing = (flags & O_ACCMODE) != O_RDONLY;
     if (Hit(Op::Open, path, writing, flags)) {
         errno = error_;
@@ -76,6 +77,7 @@ int FaultyAccess::Open(const char* path, int flags, mode_t mode) {
 }
 
 int FaultyAccess::Close(int fd) {
+    const std::lock_guard lock(mutex_);
     const OpenFile file = Of(fd);
     files_.erase(fd);
     if (fd == brokenFd_) brokenFd_ = -1;
@@ -90,6 +92,7 @@ int FaultyAccess::Close(int fd) {
 }
 
 ssize_t FaultyAccess::Read(int fd, void* buf, size_t count) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Read, fd, false)) {
         errno = error_;
         return -1;
@@ -98,6 +101,7 @@ ssize_t FaultyAccess::Read(int fd, void* buf, size_t count) {
 }
 
 ssize_t FaultyAccess::Writev(int fd, const iovec* iov, int count) {
+    const std::lock_guard lock(mutex_);
     if (fd == brokenFd_) {
         errno = error_;
         return -1;
@@ -125,7 +129,28 @@ ssize_t FaultyAccess::Writev(int fd, const iovec* iov, int count) {
     return FileAccess::Writev(fd, part.data(), static_cast<int>(part.size()));
 }
 
+int FaultyAccess::Pipe(int fds[2]) {
+    const std::lock_guard lock(mutex_);
+    if (Hit(Op::Pipe, "pipe", false)) return Refuse();
+    const int rc = FileAccess::Pipe(fds);
+    if (rc == 0) {
+        files_[fds[0]] = OpenFile{"pipe", false, false, O_RDONLY};
+        files_[fds[1]] = OpenFile{"pipe", false, false, O_WRONLY};
+        mostOpen_ = std::max(mostOpen_, files_.size());
+    }
+    return rc;
+}
+
+ssize_t FaultyAccess::Splice(int from, int to, size_t count) {
+    const std::lock_guard lock(mutex_);
+    // Into the pipe it reads the source; out of it, it writes the output.
+    const bool writing = Of(to).writing;
+    if (Hit(Op::Splice, writing ? to : from, writing)) return Refuse();
+    return FileAccess::Splice(from, to, count);
+}
+
 int FaultyAccess::Fsync(int fd) {
+    const std::lock_guard lock(mutex_);
     // A flush is a write, of data or of a folder's names.
     if (Hit(Op::Fsync, fd, true)) {
         errno = error_;
@@ -137,16 +162,19 @@ int FaultyAccess::Fsync(int fd) {
 }
 
 int FaultyAccess::Syncfs(int fd) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Syncfs, fd, true)) return Refuse();
     return FileAccess::Syncfs(fd);
 }
 
 int FaultyAccess::Fstatfs(int fd, struct statfs* st) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Fstatfs, fd, Of(fd).writing)) return Refuse();
     return FileAccess::Fstatfs(fd, st);
 }
 
 int FaultyAccess::Ftruncate(int fd, off_t length) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Ftruncate, fd, true)) {
         errno = error_;
         return -1;
@@ -155,6 +183,7 @@ int FaultyAccess::Ftruncate(int fd, off_t length) {
 }
 
 int FaultyAccess::Fstat(int fd, struct stat* st) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Fstat, fd, Of(fd).writing)) {
         errno = error_;
         return -1;
@@ -163,6 +192,7 @@ int FaultyAccess::Fstat(int fd, struct stat* st) {
 }
 
 int FaultyAccess::Stat(const char* path, struct stat* st) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Stat, path, false)) {
         errno = error_;
         return -1;
@@ -171,6 +201,7 @@ int FaultyAccess::Stat(const char* path, struct stat* st) {
 }
 
 int FaultyAccess::Lstat(const char* path, struct stat* st) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Lstat, path, false)) {
         errno = error_;
         return -1;
@@ -179,6 +210,7 @@ int FaultyAccess::Lstat(const char* path, struct stat* st) {
 }
 
 ssize_t FaultyAccess::Readlink(const char* path, char* buf, size_t size) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Readlink, path, false)) {
         errno = error_;
         return -1;
@@ -187,6 +219,7 @@ ssize_t FaultyAccess::Readlink(const char* path, char* buf, size_t size) {
 }
 
 int FaultyAccess::Fchmod(int fd, mode_t mode) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Fchmod, fd, true)) {
         errno = error_;
         return -1;
@@ -195,6 +228,7 @@ int FaultyAccess::Fchmod(int fd, mode_t mode) {
 }
 
 int FaultyAccess::Fchown(int fd, uid_t owner, gid_t group) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Fchown, fd, true)) {
         errno = error_;
         return -1;
@@ -203,6 +237,7 @@ int FaultyAccess::Fchown(int fd, uid_t owner, gid_t group) {
 }
 
 int FaultyAccess::AccessToWrite(const char* path) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::AccessToWrite, path, false)) {
         errno = error_;
         return -1;
@@ -211,6 +246,7 @@ int FaultyAccess::AccessToWrite(const char* path) {
 }
 
 int FaultyAccess::Rename(const char* from, const char* to) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Rename, to, true)) {
         errno = error_;
         return -1;
@@ -219,21 +255,25 @@ int FaultyAccess::Rename(const char* from, const char* to) {
 }
 
 int FaultyAccess::SyncFileRange(int fd, off_t offset, off_t count) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::SyncFileRange, fd, true)) return Refuse();
     return FileAccess::SyncFileRange(fd, offset, count);
 }
 
 int FaultyAccess::Fcntl(int fd, int cmd, int arg) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Fcntl, fd, Of(fd).writing)) return Refuse();
     return FileAccess::Fcntl(fd, cmd, arg);
 }
 
 int FaultyAccess::LinkOpenFile(int fd, const char* to) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::LinkOpenFile, to, true)) return Refuse();
     return FileAccess::LinkOpenFile(fd, to);
 }
 
 int FaultyAccess::Unlink(const char* path) {
+    const std::lock_guard lock(mutex_);
     if (Hit(Op::Unlink, path, true)) return Refuse();
     return FileAccess::Unlink(path);
 }

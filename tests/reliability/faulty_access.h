@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 namespace reliability {
 
 enum class Op {
-    Open, Close, Read, Writev, SyncFileRange, Fsync, Syncfs, Ftruncate, Fcntl, Fstat, Fstatfs, Stat, Lstat,
+    Open, Close, Read, Writev, Pipe, Splice, SyncFileRange, Fsync, Syncfs, Ftruncate, Fcntl, Fstat, Fstatfs, Stat, Lstat,
     Readlink, Fchmod, Fchown, AccessToWrite, LinkOpenFile, Rename, Unlink, Count
 };
 
@@ -37,6 +38,8 @@ public:
     int Close(int fd) override;
     ssize_t Read(int fd, void* buf, size_t count) override;
     ssize_t Writev(int fd, const iovec* iov, int count) override;
+    int Pipe(int fds[2]) override;
+    ssize_t Splice(int from, int to, size_t count) override;
     int SyncFileRange(int fd, off_t offset, off_t count) override;
     int Fsync(int fd) override;
     int Syncfs(int fd) override;
@@ -106,6 +109,7 @@ private:
     std::map<int, OpenFile> files_;
     std::vector<std::string> openedForWriting_;
     int opensAfterFailure_ = 0;
+    std::recursive_mutex mutex_;  // the engine's write-back thread calls too
 };
 
 // Installs access for the lifetime of the guard.

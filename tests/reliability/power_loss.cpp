@@ -123,6 +123,7 @@ void PowerLoss::Restore() {
 }
 
 int PowerLoss::Open(const char* path, int flags, mode_t mode) {
+    const Lock lock(mutex_);
     if (Down()) return -1;
     struct stat before {};
     const bool existed = (flags & O_TMPFILE) != O_TMPFILE && ::lstat(path, &before) == 0;
@@ -137,6 +138,7 @@ int PowerLoss::Open(const char* path, int flags, mode_t mode) {
 }
 
 int PowerLoss::Close(int fd) {
+    const Lock lock(mutex_);
     paths_.erase(fd);
     if (Down()) {
         ::close(fd);
@@ -146,6 +148,7 @@ int PowerLoss::Close(int fd) {
 }
 
 int PowerLoss::Fsync(int fd) {
+    const Lock lock(mutex_);
     if (Down()) return -1;
     const int rc = FileAccess::Fsync(fd);
     if (rc != 0) return rc;
@@ -161,6 +164,7 @@ int PowerLoss::Fsync(int fd) {
 }
 
 int PowerLoss::Syncfs(int fd) {
+    const Lock lock(mutex_);
     if (Down()) return -1;
     const int rc = FileAccess::Syncfs(fd);
     if (rc == 0 && !fuse_) FlushAll();
@@ -168,6 +172,7 @@ int PowerLoss::Syncfs(int fd) {
 }
 
 int PowerLoss::Fstatfs(int fd, struct statfs* st) {
+    const Lock lock(mutex_);
     if (Down()) return -1;
     const int rc = FileAccess::Fstatfs(fd, st);
     if (rc == 0 && fuse_) st->f_type = kFuseMagic;
@@ -175,26 +180,34 @@ int PowerLoss::Fstatfs(int fd, struct statfs* st) {
 }
 
 // The rest only count, and stop with the power.
-ssize_t PowerLoss::Read(int fd, void* buf, size_t count) { return Down() ? -1 : FileAccess::Read(fd, buf, count); }
+ssize_t PowerLoss::Read(int fd, void* buf, size_t count) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Read(fd, buf, count); }
 ssize_t PowerLoss::Writev(int fd, const iovec* iov, int count) {
+    const Lock lock(mutex_);
     return Down() ? -1 : FileAccess::Writev(fd, iov, count);
 }
+int PowerLoss::Pipe(int fds[2]) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Pipe(fds); }
+ssize_t PowerLoss::Splice(int from, int to, size_t count) {
+    const Lock lock(mutex_);
+    return Down() ? -1 : FileAccess::Splice(from, to, count);
+}
 int PowerLoss::SyncFileRange(int fd, off_t offset, off_t count) {
+    const Lock lock(mutex_);
     return Down() ? -1 : FileAccess::SyncFileRange(fd, offset, count);
 }
-int PowerLoss::Ftruncate(int fd, off_t length) { return Down() ? -1 : FileAccess::Ftruncate(fd, length); }
-int PowerLoss::Fcntl(int fd, int cmd, int arg) { return Down() ? -1 : FileAccess::Fcntl(fd, cmd, arg); }
-int PowerLoss::Fstat(int fd, struct stat* st) { return Down() ? -1 : FileAccess::Fstat(fd, st); }
-int PowerLoss::Stat(const char* path, struct stat* st) { return Down() ? -1 : FileAccess::Stat(path, st); }
-int PowerLoss::Lstat(const char* path, struct stat* st) { return Down() ? -1 : FileAccess::Lstat(path, st); }
+int PowerLoss::Ftruncate(int fd, off_t length) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Ftruncate(fd, length); }
+int PowerLoss::Fcntl(int fd, int cmd, int arg) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Fcntl(fd, cmd, arg); }
+int PowerLoss::Fstat(int fd, struct stat* st) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Fstat(fd, st); }
+int PowerLoss::Stat(const char* path, struct stat* st) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Stat(path, st); }
+int PowerLoss::Lstat(const char* path, struct stat* st) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Lstat(path, st); }
 ssize_t PowerLoss::Readlink(const char* path, char* buf, size_t size) {
+    const Lock lock(mutex_);
     return Down() ? -1 : FileAccess::Readlink(path, buf, size);
 }
-int PowerLoss::Fchmod(int fd, mode_t mode) { return Down() ? -1 : FileAccess::Fchmod(fd, mode); }
-int PowerLoss::Fchown(int fd, uid_t owner, gid_t group) { return Down() ? -1 : FileAccess::Fchown(fd, owner, group); }
-int PowerLoss::AccessToWrite(const char* path) { return Down() ? -1 : FileAccess::AccessToWrite(path); }
-int PowerLoss::LinkOpenFile(int fd, const char* to) { return Down() ? -1 : FileAccess::LinkOpenFile(fd, to); }
-int PowerLoss::Rename(const char* from, const char* to) { return Down() ? -1 : FileAccess::Rename(from, to); }
-int PowerLoss::Unlink(const char* path) { return Down() ? -1 : FileAccess::Unlink(path); }
+int PowerLoss::Fchmod(int fd, mode_t mode) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Fchmod(fd, mode); }
+int PowerLoss::Fchown(int fd, uid_t owner, gid_t group) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Fchown(fd, owner, group); }
+int PowerLoss::AccessToWrite(const char* path) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::AccessToWrite(path); }
+int PowerLoss::LinkOpenFile(int fd, const char* to) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::LinkOpenFile(fd, to); }
+int PowerLoss::Rename(const char* from, const char* to) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Rename(from, to); }
+int PowerLoss::Unlink(const char* path) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Unlink(path); }
 
 }  // namespace reliability

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "file_access.h"
@@ -32,6 +33,8 @@ public:
     int Close(int fd) override;
     ssize_t Read(int fd, void* buf, size_t count) override;
     ssize_t Writev(int fd, const iovec* iov, int count) override;
+    int Pipe(int fds[2]) override;
+    ssize_t Splice(int from, int to, size_t count) override;
     int SyncFileRange(int fd, off_t offset, off_t count) override;
     int Fsync(int fd) override;
     int Syncfs(int fd) override;
@@ -74,6 +77,9 @@ private:
     std::map<int, std::string> data_;          // what the disk holds of each file
     std::map<std::string, Names> folders_;     // what the disk holds of each folder's names
     std::map<int, std::string> paths_;         // open descriptors
+    // The engine's write-back thread calls too.
+    using Lock = std::lock_guard<std::recursive_mutex>;
+    std::recursive_mutex mutex_;
 };
 
 }  // namespace reliability
