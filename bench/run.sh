@@ -24,9 +24,6 @@ usage: bench/run.sh [options]
   --baseline REF       also time the program of git revision REF (a hash, a
                        branch, main~5, ...), built in Release in a temporary folder
   --baseline-bin PATH  also time this program, built elsewhere, as the baseline
-  --base-env NAME=VAL  run the baseline with this in its environment; without
-                       --baseline or --baseline-bin, the baseline is the new
-                       program itself (one variable, for a variant it selects)
   --dir DIR            work folder (default: $TMPDIR, else ./bench-data)
   --rounds N           counted rounds per row (default 7), after one warm-up round
   --size MIB           size of the large source (default 256)
@@ -50,7 +47,6 @@ bin_given=0
 build_dir=""
 baseline_ref=""
 baseline_bin=""
-base_env=""
 work_parent="${TMPDIR:-./bench-data}"
 rounds=7
 size_mib=""
@@ -66,7 +62,6 @@ while (($#)); do
         --build) build_dir=$2; shift 2 ;;
         --baseline) baseline_ref=$2; shift 2 ;;
         --baseline-bin) baseline_bin=$2; shift 2 ;;
-        --base-env) base_env=$2; shift 2 ;;
         --dir) work_parent=$2; shift 2 ;;
         --rounds) rounds=$2; shift 2 ;;
         --size) size_mib=$2; shift 2 ;;
@@ -88,7 +83,6 @@ positive --jobs "$jobs"
 [[ -z $size_mib ]] || positive --size "$size_mib"
 [[ $cases =~ ^[a-g](,[a-g])*$ ]] || die "--cases wants a list of a to g"
 [[ -z $baseline_ref || -z $baseline_bin ]] || die "give --baseline or --baseline-bin, not both"
-[[ -z $base_env || $base_env =~ ^[A-Za-z_][A-Za-z0-9_]*=.*$ ]] || die "--base-env wants NAME=VALUE"
 [[ -z $build_dir || $bin_given == 0 ]] || die "give --build or --bin, not both"
 if [[ -n $raw ]]; then
     : >"$raw" || die "cannot write $raw"
@@ -109,7 +103,7 @@ fi
 # The sides that are timed: "new", then "base" when there is a baseline, and
 # the coreutils peer.
 ours=(new)
-[[ -n $baseline_ref || -n $baseline_bin || -n $base_env ]] && ours+=(base)
+[[ -n $baseline_ref || -n $baseline_bin ]] && ours+=(base)
 nsides=$((${#ours[@]} + 1))
 
 made_parent=0
@@ -185,24 +179,7 @@ elif [[ -n $baseline_bin ]]; then
     [[ -x $baseline_bin ]] || die "no baseline program at $baseline_bin"
     bin_of[base]=$(absolute "$baseline_bin")
     about[base]=${bin_of[base]}
-elif [[ -n $base_env ]]; then
-    bin_of[base]=${bin_of[new]}
-    about[base]=${about[new]}
 fi
-[[ -z $base_env ]] || about[base]+=" with $base_env"
-
-# ours SIDE COMMAND...: runs one of our programs, in the baseline's
-# environment for the baseline.
-ours_cmd() {
-    local side=$1
-    shift
-    if [[ $side == base && -n $base_env ]]; then
-        local -x "$base_env"
-        "$@"
-    else
-        "$@"
-    fi
-}
 
 # ---- timing ---------------------------------------------------------------
 
@@ -268,7 +245,7 @@ split_side() {
             timed_cmd split -b "$unit" -d -a 5 "$2/data" "$2/data."
             [[ $1 == split ]] || timed_cmd sync -f "$2" ;;
         floor) timed_cmd dd if="$2/data" of="$2/floor" bs=1M conv=fsync status=none ;;
-        *) ours_cmd "$1" timed_cmd "${bin_of[$1]}" split "$2/data" "$unit" ;;
+        *) timed_cmd "${bin_of[$1]}" split "$2/data" "$unit" ;;
     esac
     stop_clock
 }
@@ -288,7 +265,7 @@ assemble_side() {
             stop_clock
             cd "$dir" ;;
         *)
-            start_clock; ours_cmd "$1" timed_cmd "${bin_of[$1]}" assemble "$dir/$1-set/data.tpl" "$to"; stop_clock ;;
+            start_clock; timed_cmd "${bin_of[$1]}" assemble "$dir/$1-set/data.tpl" "$to"; stop_clock ;;
     esac
 }
 
@@ -298,7 +275,7 @@ check_set() {
         (cd "$2" && cat data.[0-9]*) | cmp -s - "$dir/source" ||
             die "$name: the peer's pieces in $2 differ from the source"
     else
-        ours_cmd "$1" "${bin_of[$1]}" assemble "$2/data.tpl" "$dir/check" || die "$name: $1 could not assemble $2"
+        "${bin_of[$1]}" assemble "$2/data.tpl" "$dir/check" || die "$name: $1 could not assemble $2"
         cmp -s "$dir/source" "$dir/check" || die "$name: $1's pieces in $2 differ from the source"
         rm -f "$dir/check"
     fi

@@ -3,9 +3,7 @@
 #include <sys/uio.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "file_access.h"
 
@@ -37,8 +35,6 @@ Status Copier::Init() {
     // Each buffer has a page to spare for its shift; the second one more for a record's frame.
     memory_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPage, 2 * kBufferSize + 3 * kPage)));
     if (!memory_) return Status(Fault::OutOfMemory);
-    if (const char* copy = std::getenv("SPLITMERGE_BENCH_COPY"); copy && std::string(copy) == "readwrite")
-        pipe_.Refuse();
     return Status();
 }
 

@@ -1,11 +1,13 @@
-// Moving bytes from one open file to another through a reused buffer.
+// Moving bytes from one open file to another: spliced through the engine's
+// own pipe where the system allows (one copy, in the kernel), else through
+// a reused buffer.
 //
 // A piece's data stands 10 bytes past a page boundary in its file and at a
-// page boundary in the source or output. The bytes are read to where the
-// buffer is aligned as the destination offset, so the write copies whole
-// pages; the read's copy is the misaligned one, which CPUs with fast string
-// moves do at full speed. This beat copy_file_range, and a shift between two
-// buffers in user space, in the benchmark, and needs no fallback across mounts.
+// page boundary in the source or output. Through the buffer, the bytes are
+// read to where it is aligned as the destination offset, so the write copies
+// whole pages; the read's copy is the misaligned one, which CPUs with fast
+// string moves do at full speed. copy_file_range was slower on ext4 and needs
+// a fallback across mounts.
 #pragma once
 
 #include <cstddef>
@@ -56,8 +58,6 @@ public:
     [[nodiscard]] Status Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt,
                               std::uint64_t count, Fault whenShort, WriteBehind* behind = nullptr);
 
-    // Whether Copy still moves bytes in the kernel.
-    bool InKernel() const { return pipe_.usable(); }
     // For an output that is a pipe or a device: a splice would hand it the
     // source's cached pages themselves, which may change after the check.
     void ThroughBufferOnly() { pipe_.Refuse(); }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include "file_access.h"
 #include "new_file.h"
@@ -16,22 +15,11 @@ namespace engine {
 namespace {
 
 constexpr long kFuseMagic = 0x65735546;
-constexpr std::uint64_t kStartWriteBack = std::uint64_t{64} << 10;
+// Below this, a piece is left to the flush at the end, which writes such
+// pieces together; starting each one's write-back cost more than it saved.
+constexpr std::uint64_t kStartWriteBack = std::uint64_t{32} << 10;
 // From this size on the start costs little beside the copy, and is made in line.
 constexpr std::uint64_t kStartInLine = std::uint64_t{1} << 20;
-
-struct Knobs {
-    std::uint64_t from = kStartWriteBack, inLine = kStartInLine;
-    bool skipWhenFull = std::getenv("SPLITMERGE_BENCH_WRITEBACK_SKIP") != nullptr;
-    Knobs() {
-        if (const char* v = std::getenv("SPLITMERGE_BENCH_WRITEBACK_FROM")) from = std::strtoull(v, nullptr, 10);
-        if (const char* v = std::getenv("SPLITMERGE_BENCH_WRITEBACK_INLINE")) inLine = std::strtoull(v, nullptr, 10);
-    }
-};
-const Knobs& Knob() {
-    static const Knobs k;
-    return k;
-}
 
 }  // namespace
 
@@ -49,12 +37,12 @@ Status FlushLater::Add(File& file, const std::string& folder, std::uint64_t leng
     }
     if (known->oneByOne) return file.Flush();
     // Its write-back starts now, while the next pieces are made, as ext4 does
-    // for a file truncated before it is written. Tiny pieces are left to the
-    // flush at the end, which writes them together.
-    if (length < Knob().from) return Status();
-    if (length < Knob().inLine) {
-        if (writeBack_.Take(file)) return Status();
-        if (Knob().skipWhenFull) return Status();
+    // for a file truncated before it is written. Where the thread has enough
+    // to do, the disk is busy anyway: the piece is left to the final flush.
+    if (length < kStartWriteBack) return Status();
+    if (length < kStartInLine) {
+        (void)writeBack_.Take(file);
+        return Status();
     }
     if (Files().SyncFileRange(file.fd(), 0, 0) != 0) return file.Failed(errno);
     return Status();

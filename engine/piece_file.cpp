@@ -48,8 +48,9 @@ Status WritePieceRecord(const std::string& name, const HowToWrite& how, std::uin
         MakePieceHeader(count, record);
         ShiftedCopy(record + layout::kPieceHeader, data.bytes, data.inMemory);
         std::size_t inRecord = data.inMemory;
-        if (inRecord < count && count <= Copier::kBufferSize && data.rest && !copier.InKernel()) {
-            // The rest straight into its place in the record.
+        if (inRecord < count && count <= Copier::kBufferSize && data.rest) {
+            // The rest straight into its place in the record: one write of
+            // the record cost less than three of its parts around a splice.
             if (Status s = data.rest->ReadExactly(record + layout::kPieceHeader + inRecord, count - inRecord,
                                                   Fault::ReadError);
                 !s.ok())

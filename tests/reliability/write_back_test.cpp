@@ -47,8 +47,9 @@ TEST(WriteBackThread, EveryFailureToStartOrCloseAPieceFailsTheSplit) {
             EXPECT_EQ(message, engine::Describe(engine::Fault::WriteError, fa.failedPath()));
             EXPECT_FALSE(dir.Exists("src.tpl"));
         }
-        // Every piece but the last, shorter one, at least.
-        EXPECT_GE(reached, kPieces - 1) << reliability::Name(op);
+        // Which call is the nth depends on how the two threads take turns;
+        // a piece finished while the thread is busy gets no start of its own.
+        EXPECT_GE(reached, op == Op::Close ? kPieces / 2 : 1) << reliability::Name(op);
     }
 }
 
