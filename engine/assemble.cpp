@@ -4,25 +4,21 @@
 // exactly the files that were checked.
 #include <splitmerge/assemble.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-
-#include <cerrno>
 #include <limits>
 #include <vector>
 
 #include <splitmerge/naming.h>
 
 #include "copy.h"
+#include "durability.h"
 #include "file.h"
-#include "file_access.h"
 #include "guard.h"
-#include "layout.h"
-#include "new_file.h"
 #include "piece_record.h"
+#include "replace_whole.h"
+#include "target.h"
 #include "template_record.h"
 #include "windows_paths.h"
+#include "write_at_name.h"
 
 namespace engine {
 namespace {
@@ -33,18 +29,14 @@ constexpr std::size_t kKeptBudget = std::size_t{1} << 20;
 
 // What the check saw of a piece that is opened again for the copy.
 struct Seen {
-    dev_t dev;
-    ino_t ino;
-    off_t size;
-    timespec mtime;
-    timespec ctime;
+    FileId id;
+    std::uint64_t size;
+    Stamp modified;
+    Stamp changed;
 };
 
-bool Same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-bool Unchanged(const Seen& seen, const struct stat& st) {
-    return seen.dev == st.st_dev && seen.ino == st.st_ino && seen.size == st.st_size &&
-           Same(seen.mtime, st.st_mtim) && Same(seen.ctime, st.st_ctim);
+bool Unchanged(const Seen& seen, const Facts& now) {
+    return seen.id == now.id && seen.size == now.size && seen.modified == now.modified && seen.changed == now.changed;
 }
 
 struct Piece {
@@ -63,26 +55,25 @@ struct Plan {
 };
 
 // Checks one piece's record against its file; keeps a small piece's data.
-Status CheckPiece(const std::string& name, Plan& plan, const struct stat* output) {
+Status CheckPiece(const std::string& name, Plan& plan, const Facts* output) {
     File file;
-    struct stat st {};
-    if (Status s = File::OpenRegular(name, O_RDONLY, 0, file, st); !s.ok()) return s;
-    if (output && SameFile(st, *output)) plan.outputIsInput = true;
-    const auto size = static_cast<std::uint64_t>(st.st_size);
+    Facts st;
+    if (Status s = File::OpenPath(name, file); !s.ok()) return s;
+    if (Status s = file.MeasureRegular(st); !s.ok()) return s;
+    if (output && st.id == output->id) plan.outputIsInput = true;
+    const std::uint64_t size = st.size;
     const bool keep = size <= kKeptPieceSize && plan.kept.size() + size <= kKeptBudget;
-    std::uint8_t header[layout::kPieceHeader];
     std::uint32_t count = 0;
     if (keep) {
-        // The whole file with one call; only the data stays.
         const std::size_t at = plan.kept.size();
-        plan.kept.resize(at + size);
-        if (Status s = ReadPieceStart(file, size, plan.kept.data() + at, size, count); !s.ok()) return s;
-        plan.kept.erase(plan.kept.begin() + static_cast<long>(at),
-                        plan.kept.begin() + static_cast<long>(at + layout::kPieceHeader));
-        plan.kept.resize(at + count);
+        std::int32_t lSize = 0;
+        if (Status s = ReadPieceData(file, size, plan.kept, lSize); !s.ok()) return s;
+        count = static_cast<std::uint32_t>(plan.kept.size() - at);
     } else {
-        if (Status s = ReadPieceStart(file, size, header, sizeof header, count); !s.ok()) return s;
-        plan.seen.push_back(Seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim});
+        PieceStart start;
+        if (Status s = ReadPieceStart(file, size, start); !s.ok()) return s;
+        count = start.count;
+        plan.seen.push_back(Seen{st.id, st.size, st.modified, st.changed});
     }
     plan.pieces.push_back(Piece{count, keep});
     plan.length += count;
@@ -98,12 +89,9 @@ Status MakePlan(const std::string& templatePath, const std::string& outPath, Pla
     if (std::int64_t{tpl.lFirstIndex} + tpl.iPieceCount - 1 > std::numeric_limits<std::int32_t>::max())
         return Status(Fault::BadTemplate, templatePath);
 
-    struct stat output {};
-    const bool outputExists = Files().Stat(outPath.c_str(), &output) == 0;
-    const struct stat* out = outputExists ? &output : nullptr;
-    struct stat tplStat {};
-    if (out && Files().Stat(templatePath.c_str(), &tplStat) == 0 && SameFile(tplStat, output))
-        plan.outputIsInput = true;
+    Facts output, tplFacts;
+    const Facts* out = Sys().LookPath(outPath, output).ok() ? &output : nullptr;
+    if (out && Sys().LookPath(templatePath, tplFacts).ok() && tplFacts.id == output.id) plan.outputIsInput = true;
 
     plan.base = tpl.strFileName;
     plan.firstIndex = tpl.lFirstIndex;
@@ -122,17 +110,14 @@ Status MakePlan(const std::string& templatePath, const std::string& outPath, Pla
 
 // Writes every piece's data, in order, from out's current position.
 Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
-    struct stat outStat {};
-    if (Status s = out.Stat(outStat); !s.ok()) return s;
-    if (!S_ISREG(outStat.st_mode)) copier.ThroughBufferOnly();
     WriteBehind behind;
     std::uint64_t written = 0;  // the output's offset
     std::size_t keptAt = 0, seenAt = 0;
     std::size_t runStart = 0, runLength = 0;  // kept data not yet written
     const auto flushRun = [&]() -> Status {
         if (runLength == 0) return Status();
-        iovec run{const_cast<std::uint8_t*>(plan.kept.data()) + runStart, runLength};
-        if (Status s = out.WriteAll(&run, 1); !s.ok()) return s;
+        const ByteSpan run{plan.kept.data() + runStart, runLength};
+        if (Status s = out.Write(std::span(&run, 1)); !s.ok()) return s;
         behind.Wrote(out, runLength);
         written += runLength;
         runLength = 0;
@@ -149,23 +134,50 @@ Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
         if (Status s = flushRun(); !s.ok()) return s;
         const std::string name = PieceFileName(plan.base, plan.firstIndex + static_cast<std::int32_t>(i));
         File file;
-        struct stat st {};
-        if (Status s = File::OpenRegular(name, O_RDONLY, 0, file, st); !s.ok()) return s;
-        std::uint8_t header[layout::kPieceHeader];
-        std::uint32_t count = 0;
+        Facts st;
+        if (Status s = File::OpenPath(name, file); !s.ok()) return s;
+        if (Status s = file.MeasureRegular(st); !s.ok()) return s;
         const Seen& seen = plan.seen[seenAt++];
         if (!Unchanged(seen, st)) return Status(Fault::Changed, name);
-        const Status start = ReadPieceStart(file, static_cast<std::uint64_t>(st.st_size), header, sizeof header, count);
-        if (!start.ok() && start.fault() != Fault::BadRecord) return start;
-        if (!start.ok() || count != piece.count) return Status(Fault::Changed, name);
-        if (Status s = copier.Copy(file, layout::kPieceHeader, out, written, count, Fault::Changed, &behind); !s.ok())
+        PieceStart start;
+        const Status read = ReadPieceStart(file, st.size, start);
+        if (!read.ok() && read.fault() != Fault::BadRecord) return read;
+        if (!read.ok() || start.count != piece.count) return Status(Fault::Changed, name);
+        if (Status s = copier.Copy(file, start.dataAt, out, written, start.count, Fault::Changed, &behind); !s.ok())
             return s;
         // A write into the piece during the copy shows in its times.
-        if (Status s = file.Stat(st); !s.ok()) return s;
+        if (Status s = file.Measure(st); !s.ok()) return s;
         if (!Unchanged(seen, st)) return Status(Fault::Changed, name);
-        written += count;
+        written += start.count;
     }
     return flushRun();
+}
+
+// Devices and pipes are written into; renaming over one would replace the node.
+Status WriteIntoDevice(const Target& target, const WriteBody& write) {
+    File file;
+    if (Status s = target.folder->Open(target.name, Access::IntoDevice, file); !s.ok()) return s;
+    if (Status s = write(file); !s.ok()) return s;
+    return file.Close();
+}
+
+Status WriteOutput(const std::string& outPath, const Plan& plan, const WriteBody& write) {
+    Target target;
+    if (Status s = FindTarget(outPath, target); !s.ok()) return s;
+    if (target.exists && target.facts.kind == Kind::Other) return WriteIntoDevice(target, write);
+    if (Status s = Writable(target, nullptr, outPath); !s.ok()) return s;
+    bool folderRefused = false;
+    const Status s = ReplaceWhole(target, nullptr, outPath, write, &folderRefused);
+    if (!folderRefused || !target.exists || plan.outputIsInput) return s;
+    // The folder refuses a new file or the rename, but the user may write the
+    // old file: the bytes go into it in place, which is not atomic, and only
+    // where no other name (a hard-linked backup) would change with it.
+    File file;
+    bool taken = false;
+    if (Status w = WriteInPlace(target, nullptr, outPath, plan.length, write, file, taken); !w.ok()) return w;
+    if (!taken) return s;
+    if (Status f = file.Flush(); !f.ok()) return f;
+    return file.Close();
 }
 
 Status Assemble(const std::string& templatePath, const std::string& outPath) {
@@ -173,10 +185,7 @@ Status Assemble(const std::string& templatePath, const std::string& outPath) {
     if (Status s = MakePlan(templatePath, outPath, plan); !s.ok()) return s;
     Copier copier;
     if (Status s = copier.Init(); !s.ok()) return s;
-    HowToWrite how;
-    how.intoDevices = true;
-    how.mayWriteInPlace = !plan.outputIsInput;
-    return WriteNewFile(outPath, how, plan.length, [&](const File& out) { return CopyPieces(plan, out, copier); });
+    return WriteOutput(outPath, plan, [&](const File& out) { return CopyPieces(plan, out, copier); });
 }
 
 }  // namespace

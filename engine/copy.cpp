@@ -1,33 +1,24 @@
 #include "copy.h"
 
-#include <sys/uio.h>
-
 #include <algorithm>
 #include <cstring>
-
-#include "file_access.h"
+#include <span>
 
 namespace engine {
 namespace {
 
-// Write-back starts for every run of this many new bytes.
-constexpr std::uint64_t kWriteBehindStep = std::uint64_t{8} << 20;
-
 constexpr std::size_t kShiftSlice = 2048;
+
+// Faults only a write gives; any other of a copy is the source's.
+bool OfTheWrite(Fault f) {
+    return f == Fault::WriteError || f == Fault::DiskFull || f == Fault::FileTooLarge || f == Fault::ReadOnly;
+}
 
 }  // namespace
 
 void ShiftedCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
     for (std::size_t done = 0; done < count; done += kShiftSlice)
         std::memcpy(to + done, from + done, std::min(kShiftSlice, count - done));
-}
-
-void WriteBehind::Wrote(const File& out, std::uint64_t count) {
-    written_ += count;
-    if (written_ - started_ < kWriteBehindStep) return;
-    // Advice only: an error here comes back from the final flush.
-    (void)Files().SyncFileRange(out.fd(), static_cast<off_t>(started_), static_cast<off_t>(written_ - started_));
-    started_ = written_;
 }
 
 Status Copier::Init() {
@@ -38,30 +29,24 @@ Status Copier::Init() {
     return Status();
 }
 
-Status Copier::Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt, std::uint64_t count,
-                    Fault whenShort, WriteBehind* behind) {
+Status Copier::Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt, std::uint64_t count, Fault whenShort,
+                    WriteBehind* behind) {
     if (Status s = Init(); !s.ok()) return s;
-    if (pipe_.usable()) {
-        std::uint64_t moved = 0;
-        if (Status s = pipe_.Move(from, to, count, whenShort, behind, writeArea(), kBufferSize, moved); !s.ok())
-            return s;
-        fromAt += moved;
-        toAt += moved;
-        count -= moved;
-    }
     while (count > 0) {
         // Read where the bytes stand aligned as they will in the destination.
-        std::uint8_t* in = writeArea() + toAt % kPage;
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, kBufferSize - fromAt % kPage));
-        std::size_t got = 0;
-        if (Status s = from.ReadSome(in, want, got); !s.ok()) return s;
-        if (got == 0) return Status(whenShort, from.path());
-        iovec run{in, got};
-        if (Status s = to.WriteAll(&run, 1); !s.ok()) return s;
-        if (behind) behind->Wrote(to, got);
-        fromAt += got;
-        toAt += got;
-        count -= got;
+        const std::span<std::uint8_t> buffer(writeArea() + toAt % kPage, kBufferSize);
+        // Runs end where the source's offset is page-aligned.
+        const auto want = std::min<std::uint64_t>(count, kBufferSize - fromAt % kPage);
+        std::uint64_t copied = 0;
+        const Status s = Sys().CopyRange(from.handle(), to.handle(), want, buffer, copied);
+        if (!s.ok()) {
+            return OfTheWrite(s.fault()) ? to.Named(s) : from.Named(s);
+        }
+        if (copied == 0) return Status(whenShort, from.path());
+        if (behind) behind->Wrote(to, copied);
+        fromAt += copied;
+        toAt += copied;
+        count -= copied;
     }
     return Status();
 }

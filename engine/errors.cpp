@@ -1,6 +1,6 @@
 #include <splitmerge/errors.h>
 
-#include "codepage.h"
+#include "utf8.h"
 
 namespace engine {
 namespace {
@@ -18,11 +18,11 @@ const char* Text(Fault kind) {
         case Fault::IsFolder: return "这是一个文件夹，不是文件";
         case Fault::NotARegularFile: return "这不是普通文件（可能是管道或设备）";
         case Fault::SameAsSource: return "写入这个文件会覆盖要分割的文件本身，分割已停止";
-        case Fault::DivisionByZero: return "除数为零：分割单位是 0，请输入大于 0 的字节数";
-        case Fault::OutOfRange: return "下标越界：分割单位必须是正数，请输入大于 0 的字节数";
-        case Fault::NegativeOverflow: return "溢出：分割单位是负数，请输入大于 0 的字节数";
-        case Fault::Overflow: return "溢出：分割单位太大，请输入小于 2147483647 的字节数";
-        case Fault::TooManyPieces: return "溢出：需要超过 32767 个分割文件，请增大分割单位";
+        case Fault::DivisionByZero: return "分割单位是 0，请输入 1 到 2147483646 之间的字节数";
+        case Fault::OutOfRange: return "分割单位是负数，请输入 1 到 2147483646 之间的字节数";
+        case Fault::NegativeOverflow: return "分割单位是负数，请输入 1 到 2147483646 之间的字节数";
+        case Fault::Overflow: return "分割单位太大，请输入 1 到 2147483646 之间的字节数";
+        case Fault::TooManyPieces: return "分割单位太小，需要超过 32767 个分割文件，请增大分割单位";
         case Fault::OutOfMemory: return "内存不足";
         case Fault::ReadError: return "读文件出错";
         case Fault::WriteError: return "写文件出错";
@@ -32,6 +32,7 @@ const char* Text(Fault kind) {
         case Fault::BadRecord: return "文件已损坏或不完整";
         case Fault::BadTemplate: return "模版文件记录的分割文件数目或编号无效";
         case Fault::Changed: return "文件在合并过程中被改动";
+        case Fault::InUse: return "文件正被另一个程序使用";
     }
     return "未知错误";
 }

@@ -2,18 +2,14 @@
 // assembly and the public record calls all go through these.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <vector>
 
 #include <splitmerge/errors.h>
 
 #include "copy.h"
 #include "file.h"
-#include "layout.h"
-#include "new_file.h"
 
 namespace engine {
 
@@ -26,18 +22,28 @@ struct PieceData {
     std::uint64_t restAt = 0;
 };
 
-// Writes the record of count data bytes and lSize to name, as how says.
-[[nodiscard]] Status WritePieceRecord(const std::string& name, const HowToWrite& how, std::uint32_t count,
-                                      std::int32_t lSize, const PieceData& data, Copier& copier);
+// The length of the record of count data bytes.
+std::uint64_t PieceRecordLength(std::uint32_t count);
 
-// Reads the first want bytes of an open piece file of size bytes into head
-// (want at least the header, at most size), and the data byte count from its
-// header. BadRecord unless it is one dimension and the whole record fits the
-// file, so a hostile count never decides how much is read or allocated.
-[[nodiscard]] Status ReadPieceStart(const File& file, std::uint64_t size, std::uint8_t* head, std::size_t want,
-                                    std::uint32_t& count);
+// Writes the record of count data bytes and lSize into piece, from its start.
+[[nodiscard]] Status WritePieceRecord(const File& piece, std::uint32_t count, std::int32_t lSize,
+                                      const PieceData& data, Copier& copier);
 
-// The header of a record of count data bytes, as it is written.
-void MakePieceHeader(std::uint32_t count, std::uint8_t* header);
+// Where an open piece file's data is: its byte count, and its offset in the
+// file, where the file's position stands after ReadPieceStart.
+struct PieceStart {
+    std::uint32_t count = 0;
+    std::uint64_t dataAt = 0;
+};
+
+// Reads the header of an open piece file of size bytes. BadRecord unless it
+// is one dimension and the whole record fits the file, so a hostile count
+// never decides how much is read or allocated.
+[[nodiscard]] Status ReadPieceStart(const File& file, std::uint64_t size, PieceStart& start);
+
+// Reads a whole piece file of size bytes and appends its data to data (a
+// small file with one call); lSize is its trailer's.
+[[nodiscard]] Status ReadPieceData(const File& file, std::uint64_t size, std::vector<std::uint8_t>& data,
+                                   std::int32_t& lSize);
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace engine {
 namespace {
 
@@ -34,15 +33,6 @@ Status ReadAhead::Next(std::size_t count, const std::uint8_t*& data) {
     begin_ += count;
     at_ += count;
     return Status();
-}
-
-std::size_t ReadAhead::TakeRest(std::size_t count, const std::uint8_t*& data) {
-    const std::size_t n = std::min(count, end_ - begin_);
-    data = buffer_ + begin_;
-    at_ += n;
-    // Nothing of the buffer is needed after this; a copy may use it.
-    begin_ = end_ = 0;
-    return n;
 }
 
 }  // namespace engine

@@ -21,10 +21,6 @@ public:
     // The file ending first is a read error.
     [[nodiscard]] Status Next(std::size_t count, const std::uint8_t*& data);
 
-    // Hands out what was read ahead, at most count bytes, and empties the
-    // buffer; the file's position is then where the caller's reading goes on.
-    std::size_t TakeRest(std::size_t count, const std::uint8_t*& data);
-
     // The caller read count bytes from the file itself.
     void ReadElsewhere(std::uint64_t count) {
         unread_ -= count;

@@ -14,7 +14,7 @@
 #include <functional>
 
 #include <splitmerge/engine.h>
-#include "file_access.h"
+#include "posix/calls.h"
 #include "temp_dir.h"
 
 using namespace testing_support;
@@ -239,13 +239,13 @@ TEST(RoundTrip, EverySizeAroundThePieceBoundariesComesBack) {
 }
 
 // Writes at most a few bytes a call, the way a slow pipe or a signal can.
-class ShortWrites : public engine::FileAccess {
+class ShortWrites : public engine::posix::Calls {
 public:
     ssize_t Writev(int fd, const iovec* iov, int count) override {
         ++calls;
         iovec first = iov[0];
         first.iov_len = std::min<std::size_t>(first.iov_len, 1 + calls % 7919);
-        return FileAccess::Writev(fd, &first, count > 0 ? 1 : 0);
+        return Calls::Writev(fd, &first, count > 0 ? 1 : 0);
     }
     long calls = 0;
 };
@@ -262,10 +262,10 @@ TEST(RoundTrip, PiecesLargerThanOneWriteAndShortWritesComeBack) {
     const Bytes small = Pattern(40000, 12);
     dir.Write("s", small);
     ShortWrites access;
-    engine::SetFileAccess(&access);
+    engine::posix::SetCalls(&access);
     const bool split = engine::SplitFile(dir / "s", error, 9000);
     const bool assembled = engine::AssembleFile(dir / "s.tpl", dir / "t");
-    engine::SetFileAccess(nullptr);
+    engine::posix::SetCalls(nullptr);
     ASSERT_TRUE(split && assembled) << error;
     EXPECT_GT(access.calls, 10);
     EXPECT_EQ(dir.Read("t"), small);

@@ -28,9 +28,9 @@ constexpr std::int32_t kUnit = 1 << 21;  // pieces copied a MiB at a time, opene
 TEST(ChangingSource, ASourceThatShrinksDuringTheSplitIsAReadFailure) {
     TempDir dir;
     dir.Write("src", Pattern(3 * std::size_t{kUnit}));
-    FaultyAccess fa(Op::Count, 0, 0);
-    // Just before the second MiB of the first piece is spliced in.
-    fa.Before(Op::Splice, 3, [&] { (void)!truncate((dir / "src").c_str(), kUnit + 100); });
+    FaultyAccess fa(Op::Count, 0, engine::Fault::None);
+    // Just before the second MiB of the first piece is read.
+    fa.Before(Op::CopyRange, 2, [&] { (void)!truncate((dir / "src").c_str(), kUnit + 100); });
     std::string error;
     bool ok = true;
     {
@@ -60,7 +60,7 @@ TEST_P(PieceChangesAfterItsCheck, FailsAndLeavesTheOutputAsItWas) {
     ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
     dir.Write("out", Pattern(100, 5));
     const auto before = Take(dir.path());
-    FaultyAccess fa(Op::Count, 0, 0);
+    FaultyAccess fa(Op::Count, 0, engine::Fault::None);
     fa.Before(GetParam().op, GetParam().nth, [&] { GetParam().make(dir); });
     engine::Status why;
     bool ok = true;
@@ -80,13 +80,11 @@ TEST_P(PieceChangesAfterItsCheck, FailsAndLeavesTheOutputAsItWas) {
     EXPECT_EQ(Differences(expected, after), "");
 }
 
-// Reads: the template 1, the pieces' headers 2-4; then piece 0 is opened
-// again (its header 5, then its data spliced in and out a MiB at a time, in
-// 4 to 6 splices) and piece 1 (its header 6, its data from the 5th to 7th splice on).
+// Piece 0 is opened again and its data copied (copies 1-3), then piece 1's (4-).
 INSTANTIATE_TEST_SUITE_P(
     Changes, PieceChangesAfterItsCheck,
     ::testing::Values(
-        Change{"RewrittenInPlaceWithTheSameSize", Op::Read, 6,
+        Change{"RewrittenInPlaceWithTheSameSize", Op::CopyRange, 1,
                [](TempDir& d) {
                    const int fd = open((d / "src.001").c_str(), O_WRONLY);
                    const char x = 'x';
@@ -95,12 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
                    futimens(fd, later);
                    close(fd);
                }},
-        Change{"ReplacedByAnotherFile", Op::Read, 6,
+        Change{"ReplacedByAnotherFile", Op::CopyRange, 1,
                [](TempDir& d) {
                    d.Write("other", d.Read("src.001"));
                    (void)!rename((d / "other").c_str(), (d / "src.001").c_str());
                }},
-        Change{"WrittenToWhileItIsCopied", Op::Splice, 3,
+        Change{"WrittenToWhileItIsCopied", Op::CopyRange, 2,
                [](TempDir& d) {
                    // Into what was copied already, with a time the check cannot have seen.
                    const int fd = open((d / "src.000").c_str(), O_WRONLY);
@@ -110,8 +108,73 @@ INSTANTIATE_TEST_SUITE_P(
                    futimens(fd, later);
                    close(fd);
                }},
-        Change{"CutShortWhileItIsCopied", Op::Splice, 7,
+        Change{"CutShortWhileItIsCopied", Op::CopyRange, 4,
                [](TempDir& d) { (void)!truncate((d / "src.001").c_str(), 1000); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Another program renames the folder and puts a new one at its name. The
+// engine works in the folder it opened, so the result lands whole there,
+// never under a hidden name and never in the newcomer.
+struct Swap {
+    const char* name;
+    Op op;  // the swap comes just before the nth call of op
+    int nth;
+};
+
+void PrintTo(const Swap& c, std::ostream* os) { *os << c.name; }
+
+class FolderSwapped : public ::testing::TestWithParam<Swap> {};
+
+void SwapFolder(const TempDir& dir) {
+    if (rename((dir / "work").c_str(), (dir / "moved").c_str()) != 0 || mkdir((dir / "work").c_str(), 0755) != 0)
+        ADD_FAILURE() << "cannot swap the folder";
+}
+
+TEST_P(FolderSwapped, TheAssemblyFinishesInTheFolderItOpened) {
+    TempDir dir;
+    dir.Write("src", Pattern(3 * std::size_t{kUnit}));
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    mkdir((dir / "work").c_str(), 0755);
+    dir.Write("work/out", Pattern(100, 5));
+    FaultyAccess fa(Op::Count, 0, engine::Fault::None);
+    fa.Before(GetParam().op, GetParam().nth, [&] { SwapFolder(dir); });
+    engine::Status why;
+    {
+        Installed installed(fa);
+        EXPECT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "work/out", why)) << why.Describe();
+    }
+    EXPECT_EQ(dir.List("moved"), std::vector<std::string>{"out"});
+    EXPECT_EQ(dir.Read("moved/out"), Pattern(3 * std::size_t{kUnit}));
+    EXPECT_EQ(dir.List("work"), std::vector<std::string>{});
+}
+
+TEST_P(FolderSwapped, TheSplitFinishesInTheFolderItOpened) {
+    TempDir dir;
+    mkdir((dir / "work").c_str(), 0755);
+    dir.Write("work/src", Pattern(3 * std::size_t{kUnit}));
+    FaultyAccess fa(Op::Count, 0, engine::Fault::None);
+    fa.Before(GetParam().op, GetParam().nth, [&] { SwapFolder(dir); });
+    std::string error;
+    {
+        Installed installed(fa);
+        EXPECT_TRUE(engine::SplitFile(dir / "work/src", error, kUnit)) << error;
+    }
+    EXPECT_EQ(dir.List("moved"), (std::vector<std::string>{"src", "src.000", "src.001", "src.002", "src.tpl"}));
+    EXPECT_EQ(dir.List("work"), std::vector<std::string>{});
+    engine::SplitTemplate tpl;
+    ASSERT_TRUE(engine::ReadTemplateFile(dir / "moved/src.tpl", tpl, error)) << error;
+    EXPECT_EQ(tpl.iPieceCount, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, FolderSwapped,
+                         ::testing::Values(Swap{"WhileDataIsCopied", Op::CopyRange, 2},
+                                           Swap{"BeforeTheNewFileIsNamed", Op::Publish, 1},
+                                           Swap{"BeforeTheFolderIsFlushed", Op::FlushFolder, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

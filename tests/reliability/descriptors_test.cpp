@@ -17,7 +17,7 @@ using testing_support::TempDir;
 TEST(Descriptors, TheMostPiecesNeedNoMoreThanAFewOpenFiles) {
     TempDir dir;
     dir.Write("src", Pattern(32767));
-    FaultyAccess split(Op::Count, 0, 0), assembly(Op::Count, 0, 0);
+    FaultyAccess split(Op::Count, 0, engine::Fault::None), assembly(Op::Count, 0, engine::Fault::None);
     std::string error;
     {
         Installed installed(split);

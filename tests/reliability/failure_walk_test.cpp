@@ -3,7 +3,6 @@
 // reaching it. After every run the files on disk must be in a state the
 // operation promises, and every descriptor must be closed.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,96 +40,75 @@ using testing_support::TempDir;
 
 struct Injection {
     Op op;
-    int error;
+    Fault fault;
     Mode mode = Mode::Error;
-    bool retried = false;  // the engine must retry this error and succeed
 };
 
-// Every fallible call the engine makes on files, each with an error it can really return.
+// Every fallible call the engine makes on files, each with a fault it can really meet.
 const Injection kInjections[] = {
-    {Op::Open, EACCES},
-    {Op::Open, EINTR, Mode::Error, true},
-    {Op::Open, EOPNOTSUPP},  // also a file system without unnamed files
-    {Op::Read, EIO},
-    {Op::Read, EINTR, Mode::Error, true},
-    {Op::Writev, ENOSPC},
-    {Op::Writev, ENOSPC, Mode::ShortWrite},
-    {Op::Writev, EINTR, Mode::Error, true},
-    {Op::Pipe, EMFILE, Mode::Error, true},    // copied through the buffer instead
-    {Op::Splice, EIO},
-    {Op::Splice, EINVAL, Mode::Error, true},  // a file system that cannot splice: the same
-    {Op::SyncFileRange, EIO},  // advice only; the flush still decides
-    {Op::Close, EIO},
-    {Op::Fsync, EIO},
-    {Op::Syncfs, EIO},
-    {Op::Fstatfs, EIO},
-    {Op::Ftruncate, EFBIG},
-    {Op::Fstat, EIO},
-    {Op::Stat, EACCES},
-    {Op::Lstat, EACCES},
-    {Op::Readlink, EIO},
-    {Op::Fchmod, EPERM},
-    {Op::Fchown, EPERM},
-    {Op::AccessToWrite, EACCES},
-    {Op::LinkOpenFile, EIO},
-    {Op::LinkOpenFile, EEXIST, Mode::Error, true},  // the name was taken meanwhile: another one
-    {Op::Rename, EIO},
-    {Op::Unlink, EACCES},
+    {Op::OpenFolder, Fault::AccessDenied},
+    {Op::Look, Fault::AccessDenied},
+    {Op::ReadLink, Fault::ReadError},
+    {Op::Open, Fault::AccessDenied},
+    {Op::MayWrite, Fault::AccessDenied},
+    {Op::Remove, Fault::AccessDenied},
+    {Op::CreateTemporary, Fault::DiskFull},
+    {Op::Publish, Fault::WriteError},
+    {Op::FlushFolder, Fault::WriteError},
+    {Op::LookPath, Fault::AccessDenied},
+    {Op::OpenPath, Fault::AccessDenied},
+    {Op::Measure, Fault::ReadError},
+    {Op::Read, Fault::ReadError},
+    {Op::Write, Fault::DiskFull},
+    {Op::Write, Fault::DiskFull, Mode::ShortWrite},
+    {Op::CopyRange, Fault::ReadError},
+    {Op::CopyRange, Fault::DiskFull},
+    {Op::Truncate, Fault::FileTooLarge},
+    {Op::KeepAttributes, Fault::AccessDenied},
+    {Op::StartWriteBack, Fault::WriteError},  // advice only; the flush still decides
+    {Op::Flush, Fault::WriteError},
+    {Op::CanFlushVolume, Fault::ReadError},
+    {Op::FlushVolume, Fault::WriteError},
+    {Op::Close, Fault::WriteError},
 };
 
 std::string Label(const Injection& inj) {
     std::string s = reliability::Name(inj.op);
     if (inj.mode == Mode::ShortWrite) s += "(short)";
-    switch (inj.error) {
-        case EINTR: s += "(EINTR)"; break;
-        case EOPNOTSUPP: s += "(EOPNOTSUPP)"; break;
-        case EEXIST: s += "(EEXIST)"; break;
-        case EINVAL: s += "(EINVAL)"; break;
-        default: break;
-    }
+    if (inj.op == Op::CopyRange) s += inj.fault == Fault::ReadError ? "(read)" : "(write)";
     return s;
-}
-
-// The fault a description must name for an injected error.
-Fault Expected(const Injection& inj, bool writing) {
-    switch (inj.error) {
-        case EACCES:
-        case EPERM: return Fault::AccessDenied;
-        case ENOSPC: return Fault::DiskFull;
-        case EFBIG: return Fault::FileTooLarge;
-        default: return writing ? Fault::WriteError : Fault::ReadError;
-    }
 }
 
 // An error in a call that moves data to disk must never end in success.
 bool LosesDataIfIgnored(const FaultyAccess& fa, Op op) {
     switch (op) {
-        case Op::Writev:
-        case Op::Splice:
-        case Op::Ftruncate:
-        case Op::LinkOpenFile:
-        case Op::Rename:
-        case Op::Fsync:
-        case Op::Syncfs: return true;
+        case Op::Write:
+        case Op::CopyRange:
+        case Op::Truncate:
+        case Op::Publish:
+        case Op::Flush:
+        case Op::FlushFolder:
+        case Op::FlushVolume: return true;
         case Op::Close: return fa.failedWhileWriting();
         default: return false;
     }
 }
 
 // The file a failure is told about: a temporary file's failures name the
-// file it was made for.
-std::string Culprit(const FaultyAccess& fa, const std::string& writing) {
-    const bool unnamed = (fa.failedFlags() & O_TMPFILE) == O_TMPFILE;
-    const bool hidden = fa.failedPath().find("/.splitmerge-") != std::string::npos;
-    return unnamed || hidden ? writing : fa.failedPath();
+// file it was made for, and those of opening the source's folder the source.
+std::string Culprit(const FaultyAccess& fa, const Injection& inj, const std::string& writing,
+                    const std::string& source) {
+    const bool opening = inj.op == Op::OpenFolder || inj.op == Op::Measure;
+    if (opening && source.compare(0, fa.failedPath().size() + 1, fa.failedPath() + "/") == 0) return source;
+    return fa.failedOnTemporary() ? writing : fa.failedPath();
 }
 
 // Whether the call that failed came after the new file got its name: the
 // flush of its folder, which is then reported although the name is there.
-bool AfterNaming(const FaultyAccess& fa, const std::string& folder) {
+bool AfterNaming(const FaultyAccess& fa, const Injection& inj, const std::string& folder) {
     char failed[PATH_MAX], wanted[PATH_MAX];
     if (!realpath(fa.failedPath().c_str(), failed) || !realpath(folder.c_str(), wanted)) return false;
-    return std::string(failed) == wanted && (fa.failedFlags() & O_TMPFILE) == O_DIRECTORY;
+    return std::string(failed) == wanted && inj.op == Op::FlushFolder;
 }
 
 struct Tally {
@@ -153,7 +131,7 @@ void Walk(const std::string& title, const std::function<void(TempDir&)>& setup,
             TempDir dir;
             setup(dir);
             const Snapshot before = Take(dir.path());
-            FaultyAccess fa(inj.op, n, inj.error, inj.mode);
+            FaultyAccess fa(inj.op, n, inj.fault, inj.mode);
             std::string message;
             bool ok = false;
             {
@@ -171,9 +149,7 @@ void Walk(const std::string& title, const std::function<void(TempDir&)>& setup,
             ++t.points;
             ++(ok ? t.tolerated : t.failed);
             EXPECT_TRUE(fa.openFiles().empty()) << "left open: " << fa.openFiles().front();
-            if (inj.retried) {
-                EXPECT_TRUE(ok) << "an interrupted call was not retried: " << message;
-            } else if (ok) {
+            if (ok) {
                 EXPECT_FALSE(LosesDataIfIgnored(fa, inj.op)) << "a failed write was reported as success";
             } else {
                 EXPECT_EQ(fa.opensAfterFailure(), 0) << "the operation went on after the failure";
@@ -247,7 +223,7 @@ TEST_P(SplitWalk, EveryFailureLeavesWrittenPiecesAndNoTemplateOverThem) {
             EXPECT_EQ(after.at("src.tpl").content, reliability::AsString(TemplateRecord(dir / "src", 4)));
             return;
         }
-        EXPECT_EQ(message, Describe(Expected(inj, fa.failedWhileWriting()), Culprit(fa, dir / "src.tpl")));
+        EXPECT_EQ(message, Describe(inj.fault, Culprit(fa, inj, dir / "src.tpl", dir / "src")));
         const auto& written = fa.openedForWriting();
         if (written.empty()) {
             // Refused before any piece: at most the older template is gone,
@@ -262,7 +238,7 @@ TEST_P(SplitWalk, EveryFailureLeavesWrittenPiecesAndNoTemplateOverThem) {
         // pieces hold now, no template describes them. The new one appears
         // only whole, and only a failed flush of its folder can leave it.
         if (after.count("src.tpl")) {
-            EXPECT_TRUE(AfterNaming(fa, dir.path())) << "a template is left over pieces of a failed split";
+            EXPECT_TRUE(AfterNaming(fa, inj, dir.path())) << "a template is left over pieces of a failed split";
             EXPECT_EQ(after.at("src.tpl").content, reliability::AsString(TemplateRecord(dir / "src", 4)));
         }
         // Pieces are written in order; all but the one that failed are complete.
@@ -329,13 +305,13 @@ TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
     const auto run = [&param](TempDir& dir, std::string&) {
         return engine::AssembleFile(dir / "src.tpl", dir / param.output);
     };
-    const auto check = [&param](TempDir& dir, const Snapshot& before, const FaultyAccess& fa, const Injection&,
+    const auto check = [&param](TempDir& dir, const Snapshot& before, const FaultyAccess& fa, const Injection& inj,
                                 bool ok, const std::string&) {
         const Snapshot after = Take(dir.path());
         std::string where = param.output;
         if (before.count(where) && before.at(where).kind == 'l') where = "target/result";
         const std::string folder = dir / where.substr(0, where.find('/'));
-        if (!ok && !AfterNaming(fa, folder)) {
+        if (!ok && !AfterNaming(fa, inj, folder)) {
             EXPECT_EQ(Differences(before, after), "") << "a failed assembly changed the folder";
             return;
         }
@@ -356,7 +332,7 @@ TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
     };
     // The large set differs only in how much data moves; its other calls are the small one's.
     const auto dataCalls = [](Op op) {
-        return op == Op::Writev || op == Op::Splice || op == Op::SyncFileRange || op == Op::Fsync;
+        return op == Op::Write || op == Op::CopyRange || op == Op::StartWriteBack || op == Op::Flush;
     };
     Walk(std::string("assembly, ") + param.name, setup, run, check,
          param.large ? std::function<bool(Op)>(dataCalls) : std::function<bool(Op)>());

@@ -1,28 +1,32 @@
 #include "faulty_access.h"
 
-#include <fcntl.h>
-#include <sys/uio.h>
-
 #include <algorithm>
 #include <csignal>
-#include <cerrno>
 #include <iterator>
 #include <vector>
 
 namespace reliability {
 
+using engine::Access;
+using engine::ByteSpan;
+using engine::Facts;
+using engine::Handle;
+using engine::Status;
+
 const char* Name(Op op) {
-    static const char* const names[] = {"open",   "close",     "read",   "writev",   "pipe", "splice", "sync_file_range",
-                                        "fsync",  "syncfs",    "ftruncate", "fcntl", "fstat",
-                                        "fstatfs", "stat",     "lstat",  "readlink", "fchmod",
-                                        "fchown", "access",    "linkat", "rename",   "unlink"};
+    static const char* const names[] = {
+        "open folder", "look",  "read link",   "open",           "may write", "remove",
+        "create temporary", "publish", "flush folder", "look path", "open path", "measure",
+        "read",        "write", "copy range",  "truncate",       "keep attributes", "lock",
+        "start write-back", "flush", "can flush volume", "flush volume", "close"};
     static_assert(std::size(names) == static_cast<std::size_t>(Op::Count));
     return names[static_cast<int>(op)];
 }
 
-FaultyAccess::FaultyAccess(Op op, int nth, int error, Mode mode) : op_(op), nth_(nth), error_(error), mode_(mode) {}
+FaultyAccess::FaultyAccess(Op op, int nth, engine::Fault fault, Mode mode)
+    : inner_(engine::NativeSystem()), op_(op), nth_(nth), fault_(fault), mode_(mode) {}
 
-bool FaultyAccess::Hit(Op op, const std::string& path, bool writing, int flags) {
+bool FaultyAccess::Hit(Op op, const std::string& path, bool writing, bool temporary) {
     sequence_.push_back(op);
     if (++total_ == nth_ && mode_ == Mode::Kill) raise(SIGKILL);
     const int n = ++calls_[static_cast<int>(op)];
@@ -32,7 +36,7 @@ bool FaultyAccess::Hit(Op op, const std::string& path, bool writing, int flags) 
     injected_ = true;
     failedPath_ = path;
     failedWhileWriting_ = writing;
-    failedFlags_ = flags;
+    failedOnTemporary_ = temporary;
     return true;
 }
 
@@ -42,243 +46,205 @@ void FaultyAccess::Before(Op op, int nth, std::function<void()> action) {
     action_ = std::move(action);
 }
 
-int FaultyAccess::Refuse() const {
-    errno = error_;
-    return -1;
+const FaultyAccess::OpenFile& FaultyAccess::Of(Handle h) const {
+    static const OpenFile unknown{"?"};
+    const auto it = files_.find(h);
+    return it == files_.end() ? unknown : it->second;
 }
 
-const FaultyAccess::OpenFile& FaultyAccess::Of(int fd) const {
-    static const OpenFile unknown{"?", false};
-    const auto it = files_.find(fd);
-    return it == files_.end() ? unknown : it->second;
+std::string FaultyAccess::PathIn(Handle folder, const std::string& name) const {
+    const std::string& base = Of(folder).path;
+    return base == "/" ? "/" + name : base + "/" + name;
+}
+
+void FaultyAccess::Opened(Handle h, OpenFile file) {
+    if (injected_) ++opensAfterFailure_;
+    if (file.writing) openedForWriting_.push_back(file.path);
+    files_[h] = std::move(file);
+    mostOpen_ = std::max(mostOpen_, files_.size());
 }
 
 std::vector<std::string> FaultyAccess::openFiles() const {
     std::vector<std::string> paths;
-    for (const auto& [fd, file] : files_) paths.push_back(file.path);
+    for (const auto& [h, file] : files_) paths.push_back(file.path);
     return paths;
 }
 
-int FaultyAccess::Open(const char* path, int flags, mode_t mode) {
-    const std::lock_guard lock(mutex_);
-    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-    if (Hit(Op::Open, path, writing, flags)) {
-        errno = error_;
-        return -1;
-    }
-    if (injected_) ++opensAfterFailure_;
-    const int fd = FileAccess::Open(path, flags, mode);
-    if (fd >= 0) {
-        files_[fd] = OpenFile{path, writing, false, flags};
-        mostOpen_ = std::max(mostOpen_, files_.size());
-        if (writing) openedForWriting_.push_back(path);
-    }
-    return fd;
+std::uint32_t FaultyAccess::User() { return inner_.User(); }
+
+Status FaultyAccess::OpenFolder(const std::string& path, Handle& folder) {
+    if (Hit(Op::OpenFolder, path, false)) return Refuse();
+    Status s = inner_.OpenFolder(path, folder);
+    if (s.ok()) Opened(folder, OpenFile{path});
+    return s;
 }
 
-int FaultyAccess::Close(int fd) {
-    const std::lock_guard lock(mutex_);
-    const OpenFile file = Of(fd);
-    files_.erase(fd);
-    if (fd == brokenFd_) brokenFd_ = -1;
-    const bool fail = Hit(Op::Close, file.path, file.writing && !file.flushed, file.flags);
-    // Linux releases the descriptor even when close reports an error.
-    const int rc = FileAccess::Close(fd);
-    if (fail) {
-        errno = error_;
-        return -1;
-    }
-    return rc;
+Status FaultyAccess::Look(Handle folder, const std::string& name, Facts& facts, bool& exists) {
+    if (Hit(Op::Look, PathIn(folder, name), false)) return Refuse();
+    return inner_.Look(folder, name, facts, exists);
 }
 
-ssize_t FaultyAccess::Read(int fd, void* buf, size_t count) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Read, fd, false)) {
-        errno = error_;
-        return -1;
-    }
-    return FileAccess::Read(fd, buf, count);
+Status FaultyAccess::ReadLink(Handle folder, const std::string& name, std::string& target) {
+    if (Hit(Op::ReadLink, PathIn(folder, name), false)) return Refuse();
+    return inner_.ReadLink(folder, name, target);
 }
 
-ssize_t FaultyAccess::Writev(int fd, const iovec* iov, int count) {
-    const std::lock_guard lock(mutex_);
-    if (fd == brokenFd_) {
-        errno = error_;
-        return -1;
+Status FaultyAccess::Open(Handle folder, const std::string& name, Access access, Handle& file) {
+    const std::string path = PathIn(folder, name);
+    const bool writing = access != Access::Read;
+    if (Hit(Op::Open, path, writing)) return Refuse();
+    Status s = inner_.Open(folder, name, access, file);
+    if (s.ok()) Opened(file, OpenFile{path, writing});
+    return s;
+}
+
+Status FaultyAccess::MayWrite(Handle folder, const std::string& name) {
+    if (Hit(Op::MayWrite, PathIn(folder, name), false)) return Refuse();
+    return inner_.MayWrite(folder, name);
+}
+
+Status FaultyAccess::Remove(Handle folder, const std::string& name) {
+    if (Hit(Op::Remove, PathIn(folder, name), true)) return Refuse();
+    return inner_.Remove(folder, name);
+}
+
+Status FaultyAccess::CreateTemporary(Handle folder, engine::Temporary& temp) {
+    const std::string path = PathIn(folder, "(new file)");
+    if (Hit(Op::CreateTemporary, path, true, true)) return Refuse();
+    Status s = inner_.CreateTemporary(folder, temp);
+    if (s.ok()) Opened(temp.file, OpenFile{path, true, false, true});
+    return s;
+}
+
+Status FaultyAccess::Publish(Handle folder, engine::Temporary& temp, const std::string& name) {
+    if (Hit(Op::Publish, PathIn(folder, name), true)) {
+        inner_.Discard(folder, temp);
+        return Refuse();
     }
-    if (!Hit(Op::Writev, fd, true)) return FileAccess::Writev(fd, iov, count);
-    if (mode_ == Mode::Error) {
-        errno = error_;
-        return -1;
+    Status s = inner_.Publish(folder, temp, name);
+    if (s.ok() && files_.count(temp.file)) {
+        files_[temp.file].path = PathIn(folder, name);
+        files_[temp.file].temporary = false;
     }
+    return s;
+}
+
+void FaultyAccess::Discard(Handle folder, engine::Temporary& temp) { inner_.Discard(folder, temp); }
+
+Status FaultyAccess::FlushFolder(Handle folder, Handle inIt) {
+    // A flush is a write, of a folder's names.
+    if (Hit(Op::FlushFolder, folder, true)) return Refuse();
+    return inner_.FlushFolder(folder, inIt);
+}
+
+Status FaultyAccess::LookPath(const std::string& path, Facts& facts) {
+    if (Hit(Op::LookPath, path, false)) return Refuse();
+    return inner_.LookPath(path, facts);
+}
+
+Status FaultyAccess::OpenPath(const std::string& path, Handle& file) {
+    if (Hit(Op::OpenPath, path, false)) return Refuse();
+    Status s = inner_.OpenPath(path, file);
+    if (s.ok()) Opened(file, OpenFile{path});
+    return s;
+}
+
+Status FaultyAccess::Measure(Handle file, Facts& facts) {
+    if (Hit(Op::Measure, file, Of(file).writing)) return Refuse();
+    return inner_.Measure(file, facts);
+}
+
+Status FaultyAccess::Read(Handle file, std::span<std::uint8_t> into, std::size_t& got) {
+    if (Hit(Op::Read, file, false)) return Refuse();
+    return inner_.Read(file, into, got);
+}
+
+Status FaultyAccess::Write(Handle file, std::span<const ByteSpan> parts) {
+    if (file == broken_) return Refuse();
+    if (files_.count(file)) files_[file].flushed = false;
+    if (!Hit(Op::Write, file, true)) return inner_.Write(file, parts);
+    if (mode_ == Mode::Error) return Refuse();
     // Part of the bytes reach the file, as when a disk fills up in the middle of a write.
     std::size_t total = 0;
-    for (int i = 0; i < count; ++i) total += iov[i].iov_len;
+    for (const ByteSpan& p : parts) total += p.size;
     std::size_t want = total / 2;
-    brokenFd_ = fd;
-    if (want == 0) {
-        errno = error_;
-        return -1;
-    }
-    std::vector<iovec> part;
-    for (int i = 0; i < count && want > 0; ++i) {
-        const std::size_t len = iov[i].iov_len < want ? iov[i].iov_len : want;
-        part.push_back({iov[i].iov_base, len});
+    broken_ = file;
+    std::vector<ByteSpan> part;
+    for (const ByteSpan& p : parts) {
+        if (want == 0) break;
+        const std::size_t len = std::min(p.size, want);
+        part.push_back({p.data, len});
         want -= len;
     }
-    return FileAccess::Writev(fd, part.data(), static_cast<int>(part.size()));
+    if (!part.empty()) (void)inner_.Write(file, part);
+    return Refuse();
 }
 
-int FaultyAccess::Pipe(int fds[2]) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Pipe, "pipe", false)) return Refuse();
-    const int rc = FileAccess::Pipe(fds);
-    if (rc == 0) {
-        files_[fds[0]] = OpenFile{"pipe", false, false, O_RDONLY};
-        files_[fds[1]] = OpenFile{"pipe", false, false, O_WRONLY};
-        mostOpen_ = std::max(mostOpen_, files_.size());
-    }
-    return rc;
+Status FaultyAccess::CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
+                               std::uint64_t& copied) {
+    if (to == broken_) return Refuse();
+    if (files_.count(to)) files_[to].flushed = false;
+    // The copy reads the one and writes the other: a failure here is told as
+    // either, by the fault chosen.
+    const bool writing = fault_ != engine::Fault::ReadError;
+    if (Hit(Op::CopyRange, writing ? Of(to).path : Of(from).path, writing, writing && Of(to).temporary))
+        return Refuse();
+    return inner_.CopyRange(from, to, count, buffer, copied);
 }
 
-ssize_t FaultyAccess::Splice(int from, int to, size_t count) {
-    const std::lock_guard lock(mutex_);
-    // Into the pipe it reads the source; out of it, it writes the output.
-    const bool writing = Of(to).writing;
-    if (Hit(Op::Splice, writing ? to : from, writing)) return Refuse();
-    return FileAccess::Splice(from, to, count);
+Status FaultyAccess::Truncate(Handle file, std::uint64_t length) {
+    if (Hit(Op::Truncate, file, true)) return Refuse();
+    return inner_.Truncate(file, length);
 }
 
-int FaultyAccess::Fsync(int fd) {
-    const std::lock_guard lock(mutex_);
-    // A flush is a write, of data or of a folder's names.
-    if (Hit(Op::Fsync, fd, true)) {
-        errno = error_;
-        return -1;
-    }
-    const int rc = FileAccess::Fsync(fd);
-    if (rc == 0 && files_.count(fd)) files_[fd].flushed = true;
-    return rc;
+Status FaultyAccess::KeepAttributes(Handle file, const Facts& old) {
+    if (Hit(Op::KeepAttributes, file, true)) return Refuse();
+    return inner_.KeepAttributes(file, old);
 }
 
-int FaultyAccess::Syncfs(int fd) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Syncfs, fd, true)) return Refuse();
-    return FileAccess::Syncfs(fd);
+Status FaultyAccess::Lock(Handle file, bool exclusive, bool wait) {
+    if (Hit(Op::Lock, file, false)) return Refuse();
+    return inner_.Lock(file, exclusive, wait);
 }
 
-int FaultyAccess::Fstatfs(int fd, struct statfs* st) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Fstatfs, fd, Of(fd).writing)) return Refuse();
-    return FileAccess::Fstatfs(fd, st);
+Status FaultyAccess::StartWriteBack(Handle file, std::uint64_t offset, std::uint64_t count) {
+    if (Hit(Op::StartWriteBack, file, true)) return Refuse();
+    return inner_.StartWriteBack(file, offset, count);
 }
 
-int FaultyAccess::Ftruncate(int fd, off_t length) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Ftruncate, fd, true)) {
-        errno = error_;
-        return -1;
-    }
-    return FileAccess::Ftruncate(fd, length);
+Status FaultyAccess::Flush(Handle file) {
+    // A flush is a write, of data.
+    if (Hit(Op::Flush, file, true)) return Refuse();
+    Status s = inner_.Flush(file);
+    if (s.ok() && files_.count(file)) files_[file].flushed = true;
+    return s;
 }
 
-int FaultyAccess::Fstat(int fd, struct stat* st) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Fstat, fd, Of(fd).writing)) {
-        errno = error_;
-        return -1;
-    }
-    return FileAccess::Fstat(fd, st);
+Status FaultyAccess::CanFlushVolume(Handle file, bool& can) {
+    if (Hit(Op::CanFlushVolume, file, false)) return Refuse();
+    return inner_.CanFlushVolume(file, can);
 }
 
-int FaultyAccess::Stat(const char* path, struct stat* st) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Stat, path, false)) {
-        errno = error_;
-        return -1;
-    }
-    return FileAccess::Stat(path, st);
+Status FaultyAccess::FlushVolume(Handle file) {
+    if (Hit(Op::FlushVolume, file, true)) return Refuse();
+    Status s = inner_.FlushVolume(file);
+    if (s.ok())
+        for (auto& [h, f] : files_) f.flushed = true;
+    return s;
 }
 
-int FaultyAccess::Lstat(const char* path, struct stat* st) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Lstat, path, false)) {
-        errno = error_;
-        return -1;
-    }
-    return FileAccess::Lstat(path, st);
+Status FaultyAccess::Close(Handle file) {
+    const OpenFile f = Of(file);
+    files_.erase(file);
+    if (file == broken_) broken_ = engine::kNoHandle;
+    const bool fail = Hit(Op::Close, f.path, f.writing && !f.flushed, f.temporary);
+    // The handle is gone even when closing reports an error.
+    const Status s = inner_.Close(file);
+    if (fail) return Refuse();
+    return s;
 }
 
-ssize_t FaultyAccess::Readlink(const char* path, char* buf, size_t size) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Readlink, path, false)) {
-        errno = error_;
-        return -1;
-    }
-    return FileAccess::Readlink(path, buf, size);
-}
-
-int FaultyAccess::Fchmod(int fd, mode_t mode) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Fchmod, fd, true)) {
-        errno = error_;
-        return -1;
-    }
-    return FileAccess::Fchmod(fd, mode);
-}
-
-int FaultyAccess::Fchown(int fd, uid_t owner, gid_t group) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Fchown, fd, true)) {
-        errno = error_;
-        return -1;
-    }
-    return FileAccess::Fchown(fd, owner, group);
-}
-
-int FaultyAccess::AccessToWrite(const char* path) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::AccessToWrite, path, false)) {
-        errno = error_;
-        return -1;
-    }
-    return FileAccess::AccessToWrite(path);
-}
-
-int FaultyAccess::Rename(const char* from, const char* to) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Rename, to, true)) {
-        errno = error_;
-        return -1;
-    }
-    return FileAccess::Rename(from, to);
-}
-
-int FaultyAccess::SyncFileRange(int fd, off_t offset, off_t count) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::SyncFileRange, fd, true)) return Refuse();
-    return FileAccess::SyncFileRange(fd, offset, count);
-}
-
-int FaultyAccess::Fcntl(int fd, int cmd, int arg) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Fcntl, fd, Of(fd).writing)) return Refuse();
-    return FileAccess::Fcntl(fd, cmd, arg);
-}
-
-int FaultyAccess::LinkOpenFile(int fd, const char* to) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::LinkOpenFile, to, true)) return Refuse();
-    return FileAccess::LinkOpenFile(fd, to);
-}
-
-int FaultyAccess::Unlink(const char* path) {
-    const std::lock_guard lock(mutex_);
-    if (Hit(Op::Unlink, path, true)) return Refuse();
-    return FileAccess::Unlink(path);
-}
-
-Installed::Installed(engine::FileAccess& access) { engine::SetFileAccess(&access); }
-Installed::~Installed() { engine::SetFileAccess(nullptr); }
+Installed::Installed(engine::System& system) { engine::SetSystem(&system); }
+Installed::~Installed() { engine::SetSystem(nullptr); }
 
 }  // namespace reliability

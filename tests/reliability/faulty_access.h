@@ -1,61 +1,64 @@
-// The tests' one file-access seam: fails (or dies at) one chosen call and
-// keeps count of the rest.
+// The tests' one system seam: fails (or dies at) one chosen call and keeps
+// count of the rest, in front of the machine's own seam.
 #pragma once
-
-#include <sys/types.h>
 
 #include <array>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "file_access.h"
+#include "system.h"
 
 namespace reliability {
 
 enum class Op {
-    Open, Close, Read, Writev, Pipe, Splice, SyncFileRange, Fsync, Syncfs, Ftruncate, Fcntl, Fstat, Fstatfs, Stat, Lstat,
-    Readlink, Fchmod, Fchown, AccessToWrite, LinkOpenFile, Rename, Unlink, Count
+    OpenFolder, Look, ReadLink, Open, MayWrite, Remove, CreateTemporary, Publish, FlushFolder, LookPath, OpenPath,
+    Measure, Read, Write, CopyRange, Truncate, KeepAttributes, Lock, StartWriteBack, Flush, CanFlushVolume,
+    FlushVolume, Close, Count
 };
 
 const char* Name(Op op);
 
 // How the chosen call fails.
 enum class Mode {
-    Error,       // returns -1 with the chosen errno and does nothing
-    ShortWrite,  // Writev only: writes part of the bytes, then every later write on that file fails
+    Error,       // returns the chosen fault and does nothing
+    ShortWrite,  // Write only: writes part of the bytes, then every later write on that file fails
     Kill,        // the process dies by SIGKILL at the nth call of any kind (op is ignored)
 };
 
-class FaultyAccess : public engine::FileAccess {
+class FaultyAccess : public engine::System {
 public:
-    // Fails the nth call (counting from 1) of op with error; nth 0 fails nothing.
-    FaultyAccess(Op op, int nth, int error, Mode mode = Mode::Error);
+    // Fails the nth call (counting from 1) of op with fault; nth 0 fails nothing.
+    FaultyAccess(Op op, int nth, engine::Fault fault, Mode mode = Mode::Error);
 
-    int Open(const char* path, int flags, mode_t mode) override;
-    int Close(int fd) override;
-    ssize_t Read(int fd, void* buf, size_t count) override;
-    ssize_t Writev(int fd, const iovec* iov, int count) override;
-    int Pipe(int fds[2]) override;
-    ssize_t Splice(int from, int to, size_t count) override;
-    int SyncFileRange(int fd, off_t offset, off_t count) override;
-    int Fsync(int fd) override;
-    int Syncfs(int fd) override;
-    int Ftruncate(int fd, off_t length) override;
-    int Fcntl(int fd, int cmd, int arg) override;
-    int Fstat(int fd, struct stat* st) override;
-    int Fstatfs(int fd, struct statfs* st) override;
-    int Stat(const char* path, struct stat* st) override;
-    int Lstat(const char* path, struct stat* st) override;
-    ssize_t Readlink(const char* path, char* buf, size_t size) override;
-    int Fchmod(int fd, mode_t mode) override;
-    int Fchown(int fd, uid_t owner, gid_t group) override;
-    int AccessToWrite(const char* path) override;
-    int LinkOpenFile(int fd, const char* to) override;
-    int Rename(const char* from, const char* to) override;
-    int Unlink(const char* path) override;
+    std::uint32_t User() override;
+    engine::Status OpenFolder(const std::string& path, engine::Handle& folder) override;
+    engine::Status Look(engine::Handle folder, const std::string& name, engine::Facts& facts, bool& exists) override;
+    engine::Status ReadLink(engine::Handle folder, const std::string& name, std::string& target) override;
+    engine::Status Open(engine::Handle folder, const std::string& name, engine::Access access,
+                        engine::Handle& file) override;
+    engine::Status MayWrite(engine::Handle folder, const std::string& name) override;
+    engine::Status Remove(engine::Handle folder, const std::string& name) override;
+    engine::Status CreateTemporary(engine::Handle folder, engine::Temporary& temp) override;
+    engine::Status Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) override;
+    void Discard(engine::Handle folder, engine::Temporary& temp) override;
+    engine::Status FlushFolder(engine::Handle folder, engine::Handle inIt) override;
+    engine::Status LookPath(const std::string& path, engine::Facts& facts) override;
+    engine::Status OpenPath(const std::string& path, engine::Handle& file) override;
+    engine::Status Measure(engine::Handle file, engine::Facts& facts) override;
+    engine::Status Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) override;
+    engine::Status Write(engine::Handle file, std::span<const engine::ByteSpan> parts) override;
+    engine::Status CopyRange(engine::Handle from, engine::Handle to, std::uint64_t count,
+                             std::span<std::uint8_t> buffer, std::uint64_t& copied) override;
+    engine::Status Truncate(engine::Handle file, std::uint64_t length) override;
+    engine::Status KeepAttributes(engine::Handle file, const engine::Facts& old) override;
+    engine::Status Lock(engine::Handle file, bool exclusive, bool wait) override;
+    engine::Status StartWriteBack(engine::Handle file, std::uint64_t offset, std::uint64_t count) override;
+    engine::Status Flush(engine::Handle file) override;
+    engine::Status CanFlushVolume(engine::Handle file, bool& can) override;
+    engine::Status FlushVolume(engine::Handle file) override;
+    engine::Status Close(engine::Handle file) override;
 
     // Runs action just before the nth call of op (counting from 1), as when
     // another program changes a file at that moment.
@@ -68,37 +71,45 @@ public:
     // (for a close: with data not yet flushed).
     const std::string& failedPath() const { return failedPath_; }
     bool failedWhileWriting() const { return failedWhileWriting_; }
-    int failedFlags() const { return failedFlags_; }  // the open flags of the file the failed call was about
+    bool failedOnTemporary() const { return failedOnTemporary_; }  // a file not yet named
     // Files opened for writing, in order, and how many opens came after the failure.
     const std::vector<std::string>& openedForWriting() const { return openedForWriting_; }
     int opensAfterFailure() const { return opensAfterFailure_; }
-    // The most descriptors that were open at once.
+    // The most files and folders that were open at once.
     std::size_t mostOpen() const { return mostOpen_; }
-    // Paths of the descriptors opened through the seam and not yet closed.
+    // Paths of the files and folders opened through the seam and not yet closed.
     std::vector<std::string> openFiles() const;
+
+protected:
+    engine::System& inner_;
 
 private:
     struct OpenFile {
         std::string path;
         bool writing = false;
-        bool flushed = false;  // nothing written since a successful fsync
-        int flags = 0;
+        bool flushed = false;  // nothing written since a successful flush
+        bool temporary = false;
     };
     // Counts a call of op on path and says whether it is the one to fail.
-    bool Hit(Op op, const std::string& path, bool writing, int flags = 0);
-    bool Hit(Op op, int fd, bool writing) { return Hit(op, Of(fd).path, writing, Of(fd).flags); }
-    int Refuse() const;  // -1 with the chosen errno
-    const OpenFile& Of(int fd) const;
+    bool Hit(Op op, const std::string& path, bool writing, bool temporary = false);
+    bool Hit(Op op, engine::Handle h, bool writing) {
+        const OpenFile& f = Of(h);
+        return Hit(op, f.path, writing, f.temporary);
+    }
+    engine::Status Refuse() const { return engine::Status(fault_); }
+    const OpenFile& Of(engine::Handle h) const;
+    std::string PathIn(engine::Handle folder, const std::string& name) const;
+    void Opened(engine::Handle h, OpenFile file);
 
     Op op_;
     int nth_;
-    int error_;
+    engine::Fault fault_;
     Mode mode_;
     bool injected_ = false;
     std::string failedPath_;
     bool failedWhileWriting_ = false;
-    int failedFlags_ = 0;
-    int brokenFd_ = -1;  // a file whose writes keep failing after a short write
+    bool failedOnTemporary_ = false;
+    engine::Handle broken_ = engine::kNoHandle;  // a file whose writes keep failing after a short write
     std::array<int, static_cast<int>(Op::Count)> calls_{};
     int total_ = 0;
     std::size_t mostOpen_ = 0;
@@ -106,16 +117,15 @@ private:
     Op actionOp_ = Op::Count;
     int actionNth_ = 0;
     std::function<void()> action_;
-    std::map<int, OpenFile> files_;
+    std::map<engine::Handle, OpenFile> files_;
     std::vector<std::string> openedForWriting_;
     int opensAfterFailure_ = 0;
-    std::recursive_mutex mutex_;  // the engine's write-back thread calls too
 };
 
-// Installs access for the lifetime of the guard.
+// Installs a system for the lifetime of the guard.
 class Installed {
 public:
-    explicit Installed(engine::FileAccess& access);
+    explicit Installed(engine::System& system);
     ~Installed();
     Installed(const Installed&) = delete;
     Installed& operator=(const Installed&) = delete;

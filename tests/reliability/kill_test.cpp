@@ -34,7 +34,7 @@ const Bytes kNew = Pattern(3 * kUnit + 500, 2);
 bool KilledAt(int n, const std::function<bool()>& op) {
     const pid_t child = fork();
     if (child == 0) {
-        FaultyAccess fa(Op::Count, n, 0, Mode::Kill);
+        FaultyAccess fa(Op::Count, n, engine::Fault::None, Mode::Kill);
         Installed installed(fa);
         _exit(op() ? 0 : 1);
     }
@@ -57,7 +57,7 @@ std::set<std::string> Names(const TempDir& dir) {
 std::vector<Op> Calls(const std::function<void(TempDir&)>& setup, const std::function<bool(TempDir&)>& op) {
     TempDir dir;
     setup(dir);
-    FaultyAccess fa(Op::Count, 0, 0);
+    FaultyAccess fa(Op::Count, 0, engine::Fault::None);
     Installed installed(fa);
     EXPECT_TRUE(op(dir));
     return fa.sequence();
@@ -99,7 +99,7 @@ TEST(Killed, AnAssemblyLeavesTheOldOutputOrTheNewOneAndNothingElse) {
         std::set<std::string> names = Names(dir);
         // Between naming the finished file and renaming it over the output
         // (two calls in a row) it has a hidden name of its own.
-        if (at == Op::Rename) {
+        if (at == Op::Publish) {
             for (const std::string& name : Names(dir)) {
                 if (name.rfind(".splitmerge-", 0) == 0) {
                     EXPECT_EQ(dir.Read(name), kOld) << "an incomplete file was named";

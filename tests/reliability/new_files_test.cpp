@@ -13,6 +13,7 @@
 
 #include <splitmerge/engine.h>
 #include "faulty_access.h"
+#include "posix/calls.h"
 #include "snapshot.h"
 #include "temp_dir.h"
 
@@ -73,9 +74,9 @@ TEST_P(LinkToTheSource, StopsTheSplitAndLeavesTheSourceWhole) {
         const int rc = c.symbolic ? symlink(from.c_str(), (dir / c.at).c_str()) : link(from.c_str(), (dir / c.at).c_str());
         if (rc != 0) ADD_FAILURE() << "cannot link " << c.at << ": " << std::strerror(errno);
     };
-    FaultyAccess fa(Op::Count, 0, 0);
+    FaultyAccess fa(Op::Count, 0, engine::Fault::None);
     if (c.beforeWrite == 0) make();
-    else fa.Before(Op::Writev, c.beforeWrite, make);
+    else fa.Before(Op::Write, c.beforeWrite, make);
     std::string error;
     bool ok = true;
     {
@@ -120,30 +121,34 @@ TEST(NewFiles, ASymbolicLinkAtATemplateOrPieceNameKeepsPointingWhereItDid) {
     EXPECT_EQ(dir.List("elsewhere"), (std::vector<std::string>{"old-piece", "tpl"}));
 }
 
-// File systems and systems that lack something the writer would like to use.
+// File systems and systems that lack something the writer would like to use,
+// below the seam: its own answers to them.
+enum class Call { Stat, Open, Fchmod, Fchown, LinkOpenFile };
+
 struct Lack {
     const char* name;
-    std::function<bool(Op, const std::string&, bool)> refuses;  // the call to refuse: on which path, for writing
+    std::function<bool(Call, const std::string&, bool)> refuses;  // the call to refuse: on which path, for writing
     int error;
 };
 
 void PrintTo(const Lack& c, std::ostream* os) { *os << c.name; }
 
-class Refusing : public FaultyAccess {
+class Refusing : public engine::posix::Calls {
 public:
-    explicit Refusing(const Lack& lack) : FaultyAccess(Op::Count, 0, 0), lack_(lack) {}
-    int Stat(const char* path, struct stat* st) override {
-        return lack_.refuses(Op::Stat, path, false) ? Fail() : FaultyAccess::Stat(path, st);
+    explicit Refusing(const Lack& lack) : lack_(lack) {}
+    int Fstatat(int dir, const char* path, struct stat* st, int flags) override {
+        return lack_.refuses(Call::Stat, path, false) ? Fail() : Calls::Fstatat(dir, path, st, flags);
     }
-    int Open(const char* path, int flags, mode_t mode) override {
+    int Openat(int dir, const char* path, int flags, mode_t mode) override {
         const bool unnamed = (flags & O_TMPFILE) == O_TMPFILE;
         const bool writing = (flags & O_ACCMODE) != O_RDONLY;
-        return lack_.refuses(Op::Open, unnamed ? "unnamed" : path, writing) ? Fail() : FaultyAccess::Open(path, flags, mode);
+        return lack_.refuses(Call::Open, unnamed ? "unnamed" : path, writing) ? Fail()
+                                                                             : Calls::Openat(dir, path, flags, mode);
     }
-    int Fchmod(int fd, mode_t mode) override { return lack_.refuses(Op::Fchmod, "", true) ? Fail() : FaultyAccess::Fchmod(fd, mode); }
-    int Fchown(int fd, uid_t u, gid_t g) override { return lack_.refuses(Op::Fchown, "", true) ? Fail() : FaultyAccess::Fchown(fd, u, g); }
-    int LinkOpenFile(int fd, const char* to) override {
-        return lack_.refuses(Op::LinkOpenFile, to, true) ? Fail() : FaultyAccess::LinkOpenFile(fd, to);
+    int Fchmod(int fd, mode_t mode) override { return lack_.refuses(Call::Fchmod, "", true) ? Fail() : Calls::Fchmod(fd, mode); }
+    int Fchown(int fd, uid_t u, gid_t g) override { return lack_.refuses(Call::Fchown, "", true) ? Fail() : Calls::Fchown(fd, u, g); }
+    int LinkOpenFile(int fd, int dir, const char* to) override {
+        return lack_.refuses(Call::LinkOpenFile, to, true) ? Fail() : Calls::LinkOpenFile(fd, dir, to);
     }
 
 private:
@@ -152,6 +157,13 @@ private:
         return -1;
     }
     const Lack& lack_;
+};
+
+// Installs calls below the seam for the lifetime of the guard.
+class Below {
+public:
+    explicit Below(engine::posix::Calls& calls) { engine::posix::SetCalls(&calls); }
+    ~Below() { engine::posix::SetCalls(nullptr); }
 };
 
 class Without : public ::testing::TestWithParam<Lack> {};
@@ -166,7 +178,7 @@ TEST_P(Without, SplitAssembleAndResplitOverAnOutputStillWorkAndLeaveNothingBehin
     dir.Write("src", kNew);
     Refusing access(GetParam());
     {
-        Installed installed(access);
+        Below installed(access);
         ASSERT_TRUE(Split(dir, error)) << error;
         ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "out"));
     }
@@ -178,15 +190,15 @@ INSTANTIATE_TEST_SUITE_P(
     Systems, Without,
     ::testing::Values(
         // A chroot or small container: nothing names an unnamed file.
-        Lack{"Proc", [](Op op, const std::string& path, bool) {
-                 return (op == Op::Stat && path.rfind("/proc", 0) == 0) || op == Op::LinkOpenFile;
+        Lack{"Proc", [](Call call, const std::string& path, bool) {
+                 return (call == Call::Stat && path.rfind("/proc", 0) == 0) || call == Call::LinkOpenFile;
              },
              ENOENT},
         // FAT, exFAT and NTFS through FUSE.
-        Lack{"UnnamedFiles", [](Op op, const std::string& path, bool) { return op == Op::Open && path == "unnamed"; },
+        Lack{"UnnamedFiles", [](Call call, const std::string& path, bool) { return call == Call::Open && path == "unnamed"; },
              EOPNOTSUPP},
         // FAT: neither permission bits nor owners.
-        Lack{"PermissionBits", [](Op op, const std::string&, bool) { return op == Op::Fchmod || op == Op::Fchown; }, ENOSYS}),
+        Lack{"PermissionBits", [](Call call, const std::string&, bool) { return call == Call::Fchmod || call == Call::Fchown; }, ENOSYS}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NewFiles, FailuresNameTheFileAskedForAndSayWhenTheDiskIsReadOnly) {
@@ -199,11 +211,11 @@ TEST(NewFiles, FailuresNameTheFileAskedForAndSayWhenTheDiskIsReadOnly) {
     EXPECT_EQ(why.Describe(), Describe(Fault::FolderNotFound, dir / "missing/out"));
 
     // A write-protected card, a read-only mount.
-    const Lack readOnly{"ReadOnly", [](Op op, const std::string&, bool writing) { return op == Op::Open && writing; },
+    const Lack readOnly{"ReadOnly", [](Call call, const std::string&, bool writing) { return call == Call::Open && writing; },
                         EROFS};
     Refusing access(readOnly);
     {
-        Installed installed(access);
+        Below installed(access);
         EXPECT_FALSE(engine::AssembleFile(dir / "src.tpl", dir / "out", why));
         EXPECT_FALSE(Split(dir, error));
     }

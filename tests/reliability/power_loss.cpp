@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +16,10 @@
 namespace reliability {
 namespace {
 
-constexpr long kFuseMagic = 0x65735546;
+using engine::Status;
+
+// What every call gives once the power is off.
+Status Off() { return Status(engine::Fault::WriteError, {}, EIO); }
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -29,7 +31,8 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
-PowerLoss::PowerLoss(std::string root, int cutAt, bool fuse) : root_(std::move(root)), cutAt_(cutAt), fuse_(fuse) {
+PowerLoss::PowerLoss(std::string root, int cutAt, bool fuse)
+    : inner_(engine::NativeSystem()), root_(std::move(root)), cutAt_(cutAt), fuse_(fuse) {
     // Everything there before the operation is on the disk.
     FlushAll();
 }
@@ -37,7 +40,6 @@ PowerLoss::PowerLoss(std::string root, int cutAt, bool fuse) : root_(std::move(r
 bool PowerLoss::Down() {
     if (cut_) return true;
     if (++calls_ == cutAt_) cut_ = true;
-    if (cut_) errno = EIO;
     return cut_;
 }
 
@@ -122,92 +124,138 @@ void PowerLoss::Restore() {
     }
 }
 
-int PowerLoss::Open(const char* path, int flags, mode_t mode) {
-    const Lock lock(mutex_);
-    if (Down()) return -1;
-    struct stat before {};
-    const bool existed = (flags & O_TMPFILE) != O_TMPFILE && ::lstat(path, &before) == 0;
-    const int fd = FileAccess::Open(path, flags, mode);
-    if (fd < 0) return fd;
-    paths_[fd] = path;
-    struct stat st {};
-    // A file made now is a file of its own, whatever inode number it reuses.
-    if (!existed && (flags & (O_CREAT | O_TMPFILE)) && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        ids_[st.st_ino] = nextId_++;
-    return fd;
+std::string PowerLoss::PathIn(engine::Handle folder, const std::string& name) const {
+    const auto it = paths_.find(folder);
+    return (it == paths_.end() ? std::string("?") : it->second) + "/" + name;
 }
 
-int PowerLoss::Close(int fd) {
-    const Lock lock(mutex_);
-    paths_.erase(fd);
+void PowerLoss::NewFile(engine::Handle file) {
+    struct stat st {};
+    if (::fstat(static_cast<int>(file), &st) == 0 && S_ISREG(st.st_mode)) ids_[st.st_ino] = nextId_++;
+}
+
+Status PowerLoss::OpenFolder(const std::string& path, engine::Handle& folder) {
+    if (Down()) return Off();
+    Status s = inner_.OpenFolder(path, folder);
+    if (s.ok()) paths_[folder] = path;
+    return s;
+}
+
+Status PowerLoss::Open(engine::Handle folder, const std::string& name, engine::Access access, engine::Handle& file) {
+    if (Down()) return Off();
+    Status s = inner_.Open(folder, name, access, file);
+    if (!s.ok()) return s;
+    paths_[file] = PathIn(folder, name);
+    if (access == engine::Access::CreateNew) NewFile(file);
+    return s;
+}
+
+Status PowerLoss::CreateTemporary(engine::Handle folder, engine::Temporary& temp) {
+    if (Down()) return Off();
+    Status s = inner_.CreateTemporary(folder, temp);
+    if (!s.ok()) return s;
+    paths_[temp.file] = PathIn(folder, temp.hidden);
+    NewFile(temp.file);
+    return s;
+}
+
+Status PowerLoss::Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) {
+    if (Down()) return Off();
+    Status s = inner_.Publish(folder, temp, name);
+    if (s.ok()) paths_[temp.file] = PathIn(folder, name);
+    return s;
+}
+
+void PowerLoss::Discard(engine::Handle folder, engine::Temporary& temp) {
+    if (!Down()) inner_.Discard(folder, temp);
+}
+
+Status PowerLoss::OpenPath(const std::string& path, engine::Handle& file) {
+    if (Down()) return Off();
+    Status s = inner_.OpenPath(path, file);
+    if (s.ok()) paths_[file] = path;
+    return s;
+}
+
+Status PowerLoss::Close(engine::Handle file) {
+    paths_.erase(file);
     if (Down()) {
-        ::close(fd);
-        return -1;
+        ::close(static_cast<int>(file));
+        return Off();
     }
-    return FileAccess::Close(fd);
+    return inner_.Close(file);
 }
 
-int PowerLoss::Fsync(int fd) {
-    const Lock lock(mutex_);
-    if (Down()) return -1;
-    const int rc = FileAccess::Fsync(fd);
-    if (rc != 0) return rc;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return rc;
-    if (S_ISDIR(st.st_mode)) {
-        const std::string folder = Relative(paths_[fd]);
-        if (!folder.empty()) FlushNames(folder);
-    } else {
-        FlushData(fd);
-    }
-    return rc;
+Status PowerLoss::Flush(engine::Handle file) {
+    if (Down()) return Off();
+    Status s = inner_.Flush(file);
+    if (s.ok()) FlushData(static_cast<int>(file));
+    return s;
 }
 
-int PowerLoss::Syncfs(int fd) {
-    const Lock lock(mutex_);
-    if (Down()) return -1;
-    const int rc = FileAccess::Syncfs(fd);
-    if (rc == 0 && !fuse_) FlushAll();
-    return rc;
+Status PowerLoss::FlushFolder(engine::Handle folder, engine::Handle inIt) {
+    if (Down()) return Off();
+    Status s = inner_.FlushFolder(folder, inIt);
+    if (!s.ok()) return s;
+    const std::string relative = Relative(paths_[folder]);
+    if (!relative.empty()) FlushNames(relative);
+    return s;
 }
 
-int PowerLoss::Fstatfs(int fd, struct statfs* st) {
-    const Lock lock(mutex_);
-    if (Down()) return -1;
-    const int rc = FileAccess::Fstatfs(fd, st);
-    if (rc == 0 && fuse_) st->f_type = kFuseMagic;
-    return rc;
+Status PowerLoss::CanFlushVolume(engine::Handle file, bool& can) {
+    if (Down()) return Off();
+    Status s = inner_.CanFlushVolume(file, can);
+    if (fuse_) can = false;
+    return s;
+}
+
+Status PowerLoss::FlushVolume(engine::Handle file) {
+    if (Down()) return Off();
+    Status s = inner_.FlushVolume(file);
+    if (s.ok() && !fuse_) FlushAll();
+    return s;
 }
 
 // The rest only count, and stop with the power.
-ssize_t PowerLoss::Read(int fd, void* buf, size_t count) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Read(fd, buf, count); }
-ssize_t PowerLoss::Writev(int fd, const iovec* iov, int count) {
-    const Lock lock(mutex_);
-    return Down() ? -1 : FileAccess::Writev(fd, iov, count);
+Status PowerLoss::Look(engine::Handle folder, const std::string& name, engine::Facts& facts, bool& exists) {
+    return Down() ? Off() : inner_.Look(folder, name, facts, exists);
 }
-int PowerLoss::Pipe(int fds[2]) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Pipe(fds); }
-ssize_t PowerLoss::Splice(int from, int to, size_t count) {
-    const Lock lock(mutex_);
-    return Down() ? -1 : FileAccess::Splice(from, to, count);
+Status PowerLoss::ReadLink(engine::Handle folder, const std::string& name, std::string& target) {
+    return Down() ? Off() : inner_.ReadLink(folder, name, target);
 }
-int PowerLoss::SyncFileRange(int fd, off_t offset, off_t count) {
-    const Lock lock(mutex_);
-    return Down() ? -1 : FileAccess::SyncFileRange(fd, offset, count);
+Status PowerLoss::MayWrite(engine::Handle folder, const std::string& name) {
+    return Down() ? Off() : inner_.MayWrite(folder, name);
 }
-int PowerLoss::Ftruncate(int fd, off_t length) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Ftruncate(fd, length); }
-int PowerLoss::Fcntl(int fd, int cmd, int arg) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Fcntl(fd, cmd, arg); }
-int PowerLoss::Fstat(int fd, struct stat* st) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Fstat(fd, st); }
-int PowerLoss::Stat(const char* path, struct stat* st) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Stat(path, st); }
-int PowerLoss::Lstat(const char* path, struct stat* st) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Lstat(path, st); }
-ssize_t PowerLoss::Readlink(const char* path, char* buf, size_t size) {
-    const Lock lock(mutex_);
-    return Down() ? -1 : FileAccess::Readlink(path, buf, size);
+Status PowerLoss::Remove(engine::Handle folder, const std::string& name) {
+    return Down() ? Off() : inner_.Remove(folder, name);
 }
-int PowerLoss::Fchmod(int fd, mode_t mode) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Fchmod(fd, mode); }
-int PowerLoss::Fchown(int fd, uid_t owner, gid_t group) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Fchown(fd, owner, group); }
-int PowerLoss::AccessToWrite(const char* path) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::AccessToWrite(path); }
-int PowerLoss::LinkOpenFile(int fd, const char* to) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::LinkOpenFile(fd, to); }
-int PowerLoss::Rename(const char* from, const char* to) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Rename(from, to); }
-int PowerLoss::Unlink(const char* path) { const Lock lock(mutex_); return Down() ? -1 : FileAccess::Unlink(path); }
+Status PowerLoss::LookPath(const std::string& path, engine::Facts& facts) {
+    return Down() ? Off() : inner_.LookPath(path, facts);
+}
+Status PowerLoss::Measure(engine::Handle file, engine::Facts& facts) {
+    return Down() ? Off() : inner_.Measure(file, facts);
+}
+Status PowerLoss::Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) {
+    return Down() ? Off() : inner_.Read(file, into, got);
+}
+Status PowerLoss::Write(engine::Handle file, std::span<const engine::ByteSpan> parts) {
+    return Down() ? Off() : inner_.Write(file, parts);
+}
+Status PowerLoss::CopyRange(engine::Handle from, engine::Handle to, std::uint64_t count,
+                            std::span<std::uint8_t> buffer, std::uint64_t& copied) {
+    return Down() ? Off() : inner_.CopyRange(from, to, count, buffer, copied);
+}
+Status PowerLoss::Truncate(engine::Handle file, std::uint64_t length) {
+    return Down() ? Off() : inner_.Truncate(file, length);
+}
+Status PowerLoss::KeepAttributes(engine::Handle file, const engine::Facts& old) {
+    return Down() ? Off() : inner_.KeepAttributes(file, old);
+}
+Status PowerLoss::Lock(engine::Handle file, bool exclusive, bool wait) {
+    return Down() ? Off() : inner_.Lock(file, exclusive, wait);
+}
+Status PowerLoss::StartWriteBack(engine::Handle file, std::uint64_t offset, std::uint64_t count) {
+    return Down() ? Off() : inner_.StartWriteBack(file, offset, count);
+}
 
 }  // namespace reliability

@@ -4,24 +4,24 @@
 // then puts the disk's state in place of the folder: a file not flushed since
 // it was made is empty, one never flushed again keeps its old bytes, and
 // names made or removed since the folder's last flush are undone, but for the
-// name of a file flushed under it.
+// name of a file flushed under it. It stands in front of the machine's seam,
+// whose handles are descriptors here.
 #pragma once
 
 #include <sys/types.h>
 
 #include <map>
-#include <mutex>
 #include <string>
 
-#include "file_access.h"
+#include "system.h"
 
 namespace reliability {
 
-class PowerLoss : public engine::FileAccess {
+class PowerLoss : public engine::System {
 public:
     // Models the files under root (an absolute path); the cut comes at call
     // cutAt (from 1; 0 for never). With fuse, the files lie on a FUSE file
-    // system: fstatfs says so, and syncfs reaches nothing.
+    // system: its volume cannot be flushed at once.
     PowerLoss(std::string root, int cutAt, bool fuse = false);
 
     bool cut() const { return cut_; }
@@ -29,28 +29,33 @@ public:
     // operation (without a cut: as if the power went right after it).
     void Restore();
 
-    int Open(const char* path, int flags, mode_t mode) override;
-    int Close(int fd) override;
-    ssize_t Read(int fd, void* buf, size_t count) override;
-    ssize_t Writev(int fd, const iovec* iov, int count) override;
-    int Pipe(int fds[2]) override;
-    ssize_t Splice(int from, int to, size_t count) override;
-    int SyncFileRange(int fd, off_t offset, off_t count) override;
-    int Fsync(int fd) override;
-    int Syncfs(int fd) override;
-    int Ftruncate(int fd, off_t length) override;
-    int Fcntl(int fd, int cmd, int arg) override;
-    int Fstat(int fd, struct stat* st) override;
-    int Fstatfs(int fd, struct statfs* st) override;
-    int Stat(const char* path, struct stat* st) override;
-    int Lstat(const char* path, struct stat* st) override;
-    ssize_t Readlink(const char* path, char* buf, size_t size) override;
-    int Fchmod(int fd, mode_t mode) override;
-    int Fchown(int fd, uid_t owner, gid_t group) override;
-    int AccessToWrite(const char* path) override;
-    int LinkOpenFile(int fd, const char* to) override;
-    int Rename(const char* from, const char* to) override;
-    int Unlink(const char* path) override;
+    std::uint32_t User() override { return inner_.User(); }
+    engine::Status OpenFolder(const std::string& path, engine::Handle& folder) override;
+    engine::Status Look(engine::Handle folder, const std::string& name, engine::Facts& facts, bool& exists) override;
+    engine::Status ReadLink(engine::Handle folder, const std::string& name, std::string& target) override;
+    engine::Status Open(engine::Handle folder, const std::string& name, engine::Access access,
+                        engine::Handle& file) override;
+    engine::Status MayWrite(engine::Handle folder, const std::string& name) override;
+    engine::Status Remove(engine::Handle folder, const std::string& name) override;
+    engine::Status CreateTemporary(engine::Handle folder, engine::Temporary& temp) override;
+    engine::Status Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) override;
+    void Discard(engine::Handle folder, engine::Temporary& temp) override;
+    engine::Status FlushFolder(engine::Handle folder, engine::Handle inIt) override;
+    engine::Status LookPath(const std::string& path, engine::Facts& facts) override;
+    engine::Status OpenPath(const std::string& path, engine::Handle& file) override;
+    engine::Status Measure(engine::Handle file, engine::Facts& facts) override;
+    engine::Status Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) override;
+    engine::Status Write(engine::Handle file, std::span<const engine::ByteSpan> parts) override;
+    engine::Status CopyRange(engine::Handle from, engine::Handle to, std::uint64_t count,
+                             std::span<std::uint8_t> buffer, std::uint64_t& copied) override;
+    engine::Status Truncate(engine::Handle file, std::uint64_t length) override;
+    engine::Status KeepAttributes(engine::Handle file, const engine::Facts& old) override;
+    engine::Status Lock(engine::Handle file, bool exclusive, bool wait) override;
+    engine::Status StartWriteBack(engine::Handle file, std::uint64_t offset, std::uint64_t count) override;
+    engine::Status Flush(engine::Handle file) override;
+    engine::Status CanFlushVolume(engine::Handle file, bool& can) override;
+    engine::Status FlushVolume(engine::Handle file) override;
+    engine::Status Close(engine::Handle file) override;
 
 private:
     struct Entry {
@@ -62,11 +67,14 @@ private:
 
     bool Down();  // counts a call; true once the power is off
     int IdOf(ino_t ino);
+    void NewFile(engine::Handle file);  // made now: a file of its own, whatever inode number it reuses
     void FlushNames(const std::string& folder);  // relative to root
     void FlushData(int fd);
     void FlushAll();
     std::string Relative(const std::string& path) const;  // "" outside root
+    std::string PathIn(engine::Handle folder, const std::string& name) const;
 
+    engine::System& inner_;
     std::string root_;
     int cutAt_;
     bool fuse_;
@@ -76,10 +84,7 @@ private:
     std::map<ino_t, int> ids_;                 // the file each inode number now holds
     std::map<int, std::string> data_;          // what the disk holds of each file
     std::map<std::string, Names> folders_;     // what the disk holds of each folder's names
-    std::map<int, std::string> paths_;         // open descriptors
-    // The engine's write-back thread calls too.
-    using Lock = std::lock_guard<std::recursive_mutex>;
-    std::recursive_mutex mutex_;
+    std::map<engine::Handle, std::string> paths_;  // open files and folders
 };
 
 }  // namespace reliability

@@ -142,6 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](TempDir& dir) { return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "out"}; },
                    nullptr, "", "a file of another user"},
+        // Written in place, the output would change its other name, a hard-linked backup, too.
+        DeniedCase{"OutputWithAnotherNameInAFolderNotWritable",
+                   [](TempDir& dir) {
+                       SplitFirst(dir, "src");
+                       mkdir((dir / "locked").c_str(), 0755);
+                       dir.Write("locked/out", Pattern(7, 5));
+                       chmod((dir / "locked/out").c_str(), 0666);
+                       if (link((dir / "locked/out").c_str(), (dir / "backup").c_str()) != 0)
+                           throw std::runtime_error("link failed");
+                       chmod((dir / "locked").c_str(), 0555);
+                   },
+                   [](TempDir& dir) {
+                       return std::vector<std::string>{"assemble", dir / "src.tpl", dir / "locked/out"};
+                   },
+                   nullptr, ""},
         DeniedCase{"OwnReadOnlyOutputFile",
                    [](TempDir& dir) {
                        SplitFirst(dir, "src");

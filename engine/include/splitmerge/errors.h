@@ -32,6 +32,7 @@ enum class Fault {
     BadRecord,         // a piece or template file whose record is damaged
     BadTemplate,       // a template with no pieces, or suffixes beyond 32 bits
     Changed,           // a piece changed between its check and its copy
+    InUse,             // another program holds the file
 };
 
 // The UTF-8 text the user sees. A non-empty path is appended after "："; bytes

@@ -1,0 +1,446 @@
+// The seam on Linux: descriptors, and every name relative to a folder's.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/uio.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+#include "foreign_names.h"
+#include "posix/calls.h"
+#include "posix/errno_fault.h"
+#include "system.h"
+
+namespace engine {
+namespace posix {
+namespace {
+
+constexpr long kFuseMagic = 0x65735546;
+constexpr int kNameAttempts = 100;
+// Long runs go in calls of this size: one call for a whole 64 MiB run was
+// slower on ext4.
+constexpr std::size_t kMaxPerCall = std::size_t{1} << 20;
+
+int Fd(Handle h) { return static_cast<int>(h); }
+
+Facts FactsOf(const struct stat& st) {
+    Facts f;
+    f.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    f.kind = S_ISREG(st.st_mode) ? Kind::Regular : S_ISDIR(st.st_mode) ? Kind::Folder
+           : S_ISLNK(st.st_mode) ? Kind::Link : Kind::Other;
+    f.size = static_cast<std::uint64_t>(st.st_size);
+    f.links = static_cast<std::uint32_t>(st.st_nlink);
+    f.modified = Stamp{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    f.changed = Stamp{st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    f.owner = st.st_uid;
+    f.group = st.st_gid;
+    f.permissions = st.st_mode & 07777;
+    f.shared = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return f;
+}
+
+// The file system keeps no permission bits or owners (FAT through FUSE).
+bool Unsupported(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+
+// openat, retried while interrupted; never blocks on a pipe and is never
+// inherited by a child.
+int OpenAt(int dir, const char* name, int flags, mode_t mode) {
+    for (;;) {
+        const int fd = Os().Openat(dir, name, flags | O_CLOEXEC | O_NONBLOCK, mode);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+// A name nobody uses yet in a folder, for the moment before the rename.
+class HiddenNames {
+public:
+    HiddenNames() {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        seed_ = static_cast<unsigned long long>(now.tv_nsec) ^ (static_cast<unsigned long long>(getpid()) << 32);
+    }
+    std::string Next() {
+        seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        char leaf[48];
+        std::snprintf(leaf, sizeof leaf, ".splitmerge-%012llx.tmp", (seed_ >> 16) & 0xFFFFFFFFFFFFULL);
+        return leaf;
+    }
+
+private:
+    unsigned long long seed_;
+};
+
+// /proc names an unnamed file; without it (a chroot, a small container) the
+// hidden named file is the only way.
+bool CanNameUnnamedFiles() {
+    struct stat st {};
+    return Os().Fstatat(AT_FDCWD, "/proc/self/fd", &st, 0) == 0;
+}
+
+// A folder opened to work in; one that may be written but not listed still
+// takes names through O_PATH.
+int OpenDir(int dir, const char* name, bool noFollow) {
+    const int follow = noFollow ? O_NOFOLLOW : 0;
+    int fd = OpenAt(dir, name, O_RDONLY | O_DIRECTORY | follow, 0);
+    if (fd < 0 && errno == EACCES) fd = OpenAt(dir, name, O_PATH | O_DIRECTORY | follow, 0);
+    return fd;
+}
+
+// The components of path, in order, at the front of todo.
+void Queue(const std::string& path, std::deque<std::string>& todo) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        if (slash > at && path.compare(at, slash - at, ".") != 0) parts.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    todo.insert(todo.begin(), parts.begin(), parts.end());
+}
+
+// Takes one step from dir to name: next is the folder opened there, or -1
+// when name was a link whose target now stands at the front of todo.
+Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, int& hops, int& next) {
+    next = -1;
+    if (name == "..") {
+        next = OpenDir(dir, "..", false);
+        return next < 0 ? Failure(errno, false) : Status();
+    }
+    struct stat here {}, st {};
+    if (Os().Fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Failure(errno, false);
+    if (S_ISLNK(st.st_mode)) {
+        if (++hops > 40) return Failure(ELOOP, false);
+        if (Os().Fstat(dir, &here) != 0) return Failure(errno, false);
+        if (ForeignInShared(FactsOf(here), FactsOf(st), static_cast<std::uint32_t>(geteuid())))
+            return Failure(EACCES, false);
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = Os().Readlinkat(dir, name.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return Failure(n < 0 ? errno : ENAMETOOLONG, false);
+        link.resize(static_cast<std::size_t>(n));
+        if (link.front() == '/') {
+            const int root = OpenDir(AT_FDCWD, "/", false);
+            if (root < 0) return Failure(errno, false);
+            Os().Close(dir);
+            dir = root;
+        }
+        Queue(link, todo);
+        return Status();
+    }
+    if (!S_ISDIR(st.st_mode)) return Failure(ENOTDIR, false);
+    next = OpenDir(dir, name.c_str(), true);
+    if (next < 0) return Failure(errno, false);
+    struct stat opened {};
+    // Something else may stand at the name now than what was looked at.
+    const int error = Os().Fstat(next, &opened) != 0 ? errno
+                      : opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ? ENOENT : 0;
+    if (error == 0) return Status();
+    Os().Close(next);
+    next = -1;
+    return Failure(error, false);
+}
+
+class PosixSystem final : public System {
+public:
+    std::uint32_t User() override { return static_cast<std::uint32_t>(geteuid()); }
+
+    // One component at a time, so that each link on the way is looked at
+    // before it is followed and each folder opened is the one looked at.
+    Status OpenFolder(const std::string& path, Handle& folder) override {
+        const std::string start = path.empty() ? "." : path;
+        int dir = OpenDir(AT_FDCWD, start.front() == '/' ? "/" : ".", false);
+        if (dir < 0) return Failure(errno, false);
+        std::deque<std::string> todo;
+        Queue(start, todo);
+        int hops = 0;
+        while (!todo.empty()) {
+            const std::string name = std::move(todo.front());
+            todo.pop_front();
+            int next = -1;
+            Status s = Step(dir, name, todo, hops, next);
+            if (!s.ok()) {
+                Os().Close(dir);
+                // The folder itself is what is missing.
+                if (s.fault() == Fault::FileNotFound) return Status(Fault::FolderNotFound, {}, s.error());
+                return s;
+            }
+            if (next >= 0) {
+                Os().Close(dir);
+                dir = next;
+            }
+        }
+        folder = dir;
+        return Status();
+    }
+
+    Status Look(Handle folder, const std::string& name, Facts& facts, bool& exists) override {
+        struct stat st {};
+        if (Os().Fstatat(Fd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return Failure(errno, true);
+            exists = false;
+            return Status();
+        }
+        exists = true;
+        facts = FactsOf(st);
+        return Status();
+    }
+
+    Status ReadLink(Handle folder, const std::string& name, std::string& target) override {
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = Os().Readlinkat(Fd(folder), name.c_str(), link.data(), link.size());
+        if (n < 0) return Failure(errno, true);
+        if (static_cast<std::size_t>(n) >= link.size() || n == 0) return Failure(ENAMETOOLONG, true);
+        link.resize(static_cast<std::size_t>(n));
+        target = std::move(link);
+        return Status();
+    }
+
+    Status Open(Handle folder, const std::string& name, Access access, Handle& file) override {
+        int flags = O_NOFOLLOW;
+        switch (access) {
+            case Access::Read: flags |= O_RDONLY; break;
+            case Access::Write:
+            case Access::IntoDevice: flags |= O_WRONLY; break;
+            // Exclusive: whatever appeared at the name meanwhile is never written through.
+            case Access::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+        }
+        const int fd = OpenAt(Fd(folder), name.c_str(), flags, 0666);
+        if (fd < 0) return Failure(errno, access != Access::Read);
+        if (access == Access::IntoDevice) {
+            // Opened without waiting for a reader; written as a blocking file.
+            const int now = Os().Fcntl(fd, F_GETFL, 0);
+            if (now < 0 || Os().Fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
+                const int error = errno;
+                Os().Close(fd);
+                return Failure(error, true);
+            }
+        }
+        file = fd;
+        return Status();
+    }
+
+    Status MayWrite(Handle folder, const std::string& name) override {
+        if (Os().AccessToWrite(Fd(folder), name.c_str()) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+    Status Remove(Handle folder, const std::string& name) override {
+        if (Os().Unlinkat(Fd(folder), name.c_str()) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+    Status CreateTemporary(Handle folder, Temporary& temp) override {
+        temp.hidden.clear();
+        if (CanNameUnnamedFiles()) {
+            const int fd = OpenAt(Fd(folder), ".", O_TMPFILE | O_RDWR, 0666);
+            if (fd >= 0) {
+                temp.file = fd;
+                return Status();
+            }
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Failure(errno, true);
+        }
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            const std::string name = names_.Next();
+            const int fd = OpenAt(Fd(folder), name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+            if (fd >= 0) {
+                temp.file = fd;
+                temp.hidden = name;
+                return Status();
+            }
+            if (errno != EEXIST) return Failure(errno, true);
+        }
+        return Failure(EEXIST, true);
+    }
+
+    Status Publish(Handle folder, Temporary& temp, const std::string& name) override {
+        const int dir = Fd(folder);
+        if (temp.hidden.empty()) {
+            // Nothing to replace: the unnamed file takes the name itself.
+            if (Os().LinkOpenFile(Fd(temp.file), dir, name.c_str()) == 0) return Status();
+            if (errno != EEXIST) return Failure(errno, true);
+            for (int attempt = 0; attempt < kNameAttempts && temp.hidden.empty(); ++attempt) {
+                const std::string candidate = names_.Next();
+                if (Os().LinkOpenFile(Fd(temp.file), dir, candidate.c_str()) == 0) temp.hidden = candidate;
+                else if (errno != EEXIST) return Failure(errno, true);
+            }
+            if (temp.hidden.empty()) return Failure(EEXIST, true);
+        }
+        // Renamed at once, so that the hidden name exists only for a moment.
+        if (Os().Renameat(dir, temp.hidden.c_str(), dir, name.c_str()) != 0) {
+            const int error = errno;
+            Discard(folder, temp);
+            return Failure(error, true);
+        }
+        temp.hidden.clear();
+        return Status();
+    }
+
+    void Discard(Handle folder, Temporary& temp) override {
+        if (!temp.hidden.empty()) (void)Os().Unlinkat(Fd(folder), temp.hidden.c_str());
+        temp.hidden.clear();
+    }
+
+    Status FlushFolder(Handle folder, Handle inIt) override {
+        if (Os().Fsync(Fd(folder)) == 0) return Status();
+        // EINVAL: a file system that has nothing to flush for folders.
+        if (errno == EINVAL) return Status();
+        // EBADF: a folder one may write but not read, held by O_PATH; the
+        // whole file system, then, through a file on it.
+        if (errno != EBADF || inIt == kNoHandle) return Failure(errno, true);
+        struct stat dirStat {}, fileStat {};
+        if (Os().Fstat(Fd(folder), &dirStat) != 0 || Os().Fstat(Fd(inIt), &fileStat) != 0)
+            return Failure(errno, true);
+        if (dirStat.st_dev != fileStat.st_dev) return Failure(EACCES, true);
+        return FlushVolume(inIt);
+    }
+
+    Status LookPath(const std::string& path, Facts& facts) override {
+        struct stat st {};
+        if (Os().Fstatat(AT_FDCWD, path.c_str(), &st, 0) != 0) return PathFailure(errno, path, false);
+        facts = FactsOf(st);
+        return Status();
+    }
+
+    Status OpenPath(const std::string& path, Handle& file) override {
+        const int fd = OpenAt(AT_FDCWD, path.c_str(), O_RDONLY, 0);
+        if (fd < 0) return PathFailure(errno, path, false);
+        file = fd;
+        return Status();
+    }
+
+    Status Measure(Handle file, Facts& facts) override {
+        struct stat st {};
+        if (Os().Fstat(Fd(file), &st) != 0) return Failure(errno, false);
+        facts = FactsOf(st);
+        return Status();
+    }
+
+    Status Read(Handle file, std::span<std::uint8_t> into, std::size_t& got) override {
+        for (;;) {
+            const ssize_t n = Os().Read(Fd(file), into.data(), std::min(into.size(), kMaxPerCall));
+            if (n >= 0) {
+                got = static_cast<std::size_t>(n);
+                return Status();
+            }
+            if (errno != EINTR) return Failure(errno, false);
+        }
+    }
+
+    Status Write(Handle file, std::span<const ByteSpan> parts) override {
+        std::vector<iovec> vec;
+        vec.reserve(parts.size());
+        for (const ByteSpan& p : parts)
+            if (p.size > 0) vec.push_back(iovec{const_cast<std::uint8_t*>(p.data), p.size});
+        iovec* iov = vec.data();
+        int count = static_cast<int>(vec.size());
+        while (count > 0) {
+            // Whole entries up to the limit; an entry longer than that goes in slices.
+            int used = 0;
+            std::size_t bytes = 0;
+            while (used < count && used < IOV_MAX && bytes + iov[used].iov_len <= kMaxPerCall)
+                bytes += iov[used++].iov_len;
+            iovec slice{iov->iov_base, kMaxPerCall};
+            const ssize_t n = used > 0 ? Os().Writev(Fd(file), iov, used) : Os().Writev(Fd(file), &slice, 1);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return Failure(errno, true);
+            }
+            if (n == 0) return Failure(EIO, true);
+            auto done = static_cast<std::size_t>(n);
+            while (count > 0 && done >= iov->iov_len) {
+                done -= iov->iov_len;
+                ++iov, --count;
+            }
+            if (count > 0) {
+                iov->iov_base = static_cast<char*>(iov->iov_base) + done;
+                iov->iov_len -= done;
+            }
+        }
+        return Status();
+    }
+
+    Status CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
+                     std::uint64_t& copied) override {
+        copied = 0;
+        while (copied < count) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, buffer.size()));
+            std::size_t got = 0;
+            if (Status s = Read(from, buffer.first(want), got); !s.ok()) return s;
+            if (got == 0) return Status();
+            const ByteSpan run{buffer.data(), got};
+            if (Status s = Write(to, std::span(&run, 1)); !s.ok()) return s;
+            copied += got;
+        }
+        return Status();
+    }
+
+    Status Truncate(Handle file, std::uint64_t length) override {
+        if (Os().Ftruncate(Fd(file), static_cast<off_t>(length)) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+    Status KeepAttributes(Handle file, const Facts& old) override {
+        // Owner first: a change of owner clears set-id bits that fchmod then restores.
+        // A member of the group who is not the owner may still keep the group.
+        if (Os().Fchown(Fd(file), old.owner, old.group) != 0) (void)Os().Fchown(Fd(file), -1, old.group);
+        if (Os().Fchmod(Fd(file), old.permissions & 07777) != 0 && !Unsupported(errno)) return Failure(errno, true);
+        return Status();
+    }
+
+    Status Lock(Handle file, bool exclusive, bool wait) override {
+        const int op = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
+        while (Os().Flock(Fd(file), op) != 0) {
+            if (errno != EINTR) return Failure(errno, false);
+        }
+        return Status();
+    }
+
+    Status StartWriteBack(Handle file, std::uint64_t offset, std::uint64_t count) override {
+        if (Os().SyncFileRange(Fd(file), static_cast<off_t>(offset), static_cast<off_t>(count)) != 0)
+            return Failure(errno, true);
+        return Status();
+    }
+
+    Status Flush(Handle file) override {
+        if (Os().Fsync(Fd(file)) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+    Status CanFlushVolume(Handle file, bool& can) override {
+        struct statfs fs {};
+        if (Os().Fstatfs(Fd(file), &fs) != 0) return Failure(errno, false);
+        // syncfs does not reach a FUSE daemon (FAT, exFAT, NTFS here).
+        can = fs.f_type != kFuseMagic;
+        return Status();
+    }
+
+    Status FlushVolume(Handle file) override {
+        if (Os().Syncfs(Fd(file)) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+    Status Close(Handle file) override {
+        // No retry on EINTR: on Linux the descriptor is gone either way.
+        if (Os().Close(Fd(file)) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+private:
+    HiddenNames names_;
+};
+
+}  // namespace
+}  // namespace posix
+
+System& NativeSystem() {
+    static posix::PosixSystem system;
+    return system;
+}
+
+}  // namespace engine

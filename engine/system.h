@@ -1,0 +1,148 @@
+// What the engine asks of the operating system, in the engine's own terms.
+// One implementation per system (posix/, win32/); tests put their own in
+// front of it to fail or watch any single call. Every name a call takes is
+// one component, relative to a folder opened once, and no call follows a
+// symbolic link at that name unless it says so: the engine decides which
+// links it follows. Failures come back as a Status whose path is empty (the
+// caller knows which file it asked about) and whose error is the system's
+// code; interrupted calls are retried and short transfers continued inside.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include <splitmerge/errors.h>
+
+namespace engine {
+
+// An open file or folder: a descriptor or a HANDLE.
+using Handle = std::intptr_t;
+inline constexpr Handle kNoHandle = -1;
+
+// Which file a name leads to: two names are one file when these agree.
+struct FileId {
+    std::uint64_t volume = 0;  // device, or volume serial number
+    std::uint64_t index = 0;   // inode, or file index
+    bool operator==(const FileId&) const = default;
+};
+
+struct Stamp {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+enum class Kind { Regular, Folder, Link, Other /* pipe, device, socket */ };
+
+struct Facts {
+    FileId id;
+    Kind kind = Kind::Other;
+    std::uint64_t size = 0;
+    std::uint32_t links = 0;  // names the file has
+    Stamp modified;           // its data was last written
+    Stamp changed;            // its data or its attributes were last changed
+    std::uint32_t owner = 0;  // user and group ids; 0 where the system has none
+    std::uint32_t group = 0;
+    std::uint32_t permissions = 0;  // the system's permission bits, carried to a successor as they are
+    // A folder where anyone may add names and only their owners remove them
+    // (sticky and writable by all, as /tmp): there a link or file of another
+    // user who does not own the folder is never followed or written into.
+    bool shared = false;
+};
+
+enum class Access {
+    Read,        // an existing file, to read
+    Write,       // an existing file, to write into
+    CreateNew,   // a new file at a name that nothing holds
+    IntoDevice,  // an existing pipe or device, to write into; opening never waits for a reader
+};
+
+struct ByteSpan {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+// A file being made in a folder before it has its name: unnamed, or under a
+// hidden name of its own (then hidden is that name).
+struct Temporary {
+    Handle file = kNoHandle;
+    std::string hidden;
+};
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // The user whose access the system checks, as Facts::owner gives users.
+    virtual std::uint32_t User() = 0;
+
+    // Folders ---------------------------------------------------------------
+    // Opens the folder at path ("." for the current one). Links on the way
+    // are followed only as the system would let this user follow them
+    // (foreign_names.h), whatever the machine's settings. A folder that may
+    // be written but not listed opens too.
+    [[nodiscard]] virtual Status OpenFolder(const std::string& path, Handle& folder) = 0;
+    // What is at name, the link itself if it is one; exists false when nothing is.
+    [[nodiscard]] virtual Status Look(Handle folder, const std::string& name, Facts& facts, bool& exists) = 0;
+    [[nodiscard]] virtual Status ReadLink(Handle folder, const std::string& name, std::string& target) = 0;
+    // Opens name, never through a link at it. Read and Write open an existing
+    // file, CreateNew only a new one.
+    [[nodiscard]] virtual Status Open(Handle folder, const std::string& name, Access access, Handle& file) = 0;
+    // Whether this user may write the file at name, not only its folder.
+    [[nodiscard]] virtual Status MayWrite(Handle folder, const std::string& name) = 0;
+    [[nodiscard]] virtual Status Remove(Handle folder, const std::string& name) = 0;
+    // A new empty file in folder that no name leads to yet, and that nothing
+    // is left of if the process dies (where the system allows that).
+    [[nodiscard]] virtual Status CreateTemporary(Handle folder, Temporary& temp) = 0;
+    // Gives temp's file name in folder at once, in place of whatever name led
+    // to: the name holds the old file or this one, never neither.
+    [[nodiscard]] virtual Status Publish(Handle folder, Temporary& temp, const std::string& name) = 0;
+    // Removes what is left of an unpublished temporary; its file stays open.
+    virtual void Discard(Handle folder, Temporary& temp) = 0;
+    // Names made and removed in folder reach the disk. Where the folder cannot
+    // be flushed itself, the volume of inIt (a file in it) is.
+    [[nodiscard]] virtual Status FlushFolder(Handle folder, Handle inIt) = 0;
+
+    // Paths, following links: for what is only read --------------------------
+    [[nodiscard]] virtual Status LookPath(const std::string& path, Facts& facts) = 0;
+    [[nodiscard]] virtual Status OpenPath(const std::string& path, Handle& file) = 0;  // to read
+
+    // Open files --------------------------------------------------------------
+    [[nodiscard]] virtual Status Measure(Handle file, Facts& facts) = 0;
+    // Up to into.size() bytes from the file's position; got 0 at its end.
+    [[nodiscard]] virtual Status Read(Handle file, std::span<std::uint8_t> into, std::size_t& got) = 0;
+    // Every byte of parts at the file's position, in order.
+    [[nodiscard]] virtual Status Write(Handle file, std::span<const ByteSpan> parts) = 0;
+    // count bytes from from's position to to's; copied is less where from
+    // ends first. buffer is scratch space the copy may use.
+    [[nodiscard]] virtual Status CopyRange(Handle from, Handle to, std::uint64_t count,
+                                           std::span<std::uint8_t> buffer, std::uint64_t& copied) = 0;
+    [[nodiscard]] virtual Status Truncate(Handle file, std::uint64_t length) = 0;
+    // old's owner, group and permissions onto file, as far as this user and
+    // the file system keep them.
+    [[nodiscard]] virtual Status KeepAttributes(Handle file, const Facts& old) = 0;
+    // An advisory lock, released at close or when the process dies; InUse
+    // when another holds it and wait is false.
+    [[nodiscard]] virtual Status Lock(Handle file, bool exclusive, bool wait) = 0;
+    // Starts writing the range back to the disk and returns: advice only.
+    [[nodiscard]] virtual Status StartWriteBack(Handle file, std::uint64_t offset, std::uint64_t count) = 0;
+    // The file's data and size reach the disk.
+    [[nodiscard]] virtual Status Flush(Handle file) = 0;
+    // Whether FlushVolume reaches the disk for the volume file is on.
+    [[nodiscard]] virtual Status CanFlushVolume(Handle file, bool& can) = 0;
+    // Everything written on the volume file is on reaches the disk.
+    [[nodiscard]] virtual Status FlushVolume(Handle file) = 0;
+    // A failed close of a written file may mean lost data.
+    [[nodiscard]] virtual Status Close(Handle file) = 0;
+};
+
+// The system the engine uses now: the machine's unless a test installed another.
+System& Sys();
+// Installs system for all later engine calls; nullptr restores the machine's.
+void SetSystem(System* system);
+// The machine's own, defined by the folder of this system.
+System& NativeSystem();
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+// UTF-8, the text of paths and messages in memory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// False when in is not well-formed UTF-8 (overlong forms and surrogates included).
+bool IsUtf8(std::string_view in) noexcept;
+
+// in with every byte that is not part of a UTF-8 sequence shown as U+FFFD.
+std::string ShowableUtf8(std::string_view in);
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+// A folder anyone may add to, where only owners remove (/tmp and the like):
+// another user may leave links and empty files there at the names a split or
+// an assembly will write. The engine follows its own links and so must keep
+// the kernel's rule itself, whatever the machine's fs.protected_* settings:
+// another user's link there is not followed, and another user's file there
+// is not written into, unless that user owns the folder. As root, the
+// victim runs as user 65534 and the other user's names belong to uid 4343.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <splitmerge/engine.h>
+
+#include "as_user.h"
+#include "snapshot.h"
+#include "temp_dir.h"
+
+namespace {
+
+using engine::Describe;
+using engine::Fault;
+using reliability::Differences;
+using reliability::Take;
+using testing_support::Outcome;
+using testing_support::Pattern;
+using testing_support::RunAsOrdinaryUser;
+using testing_support::TempDir;
+
+constexpr uid_t kVictim = 65534;
+constexpr uid_t kOther = 4343;
+
+void Own(const std::string& path, uid_t user) {
+    if (lchown(path.c_str(), user, user) != 0) throw std::runtime_error("lchown failed: " + path);
+}
+
+// shared/ is sticky and writable by all, owned by root; mine/ is the
+// victim's own folder with a file the victim may write.
+void Prepare(TempDir& dir) {
+    mkdir((dir / "shared").c_str(), 0755);
+    chmod((dir / "shared").c_str(), 01777);
+    mkdir((dir / "mine").c_str(), 0755);
+    dir.Write("mine/precious", Pattern(50, 9));
+    Own(dir / "mine", kVictim);
+    Own(dir / "mine/precious", kVictim);
+    dir.Write("shared/src", Pattern(30, 4));
+    Own(dir / "shared/src", kVictim);
+}
+
+void OthersLink(TempDir& dir, const std::string& at) {
+    if (symlink((dir / "mine/precious").c_str(), (dir / at).c_str()) != 0) throw std::runtime_error("symlink failed");
+    Own(dir / at, kOther);
+}
+
+struct SharedCase {
+    const char* name;
+    std::function<void(TempDir&)> plant;  // the other user's names
+    std::function<std::vector<std::string>(TempDir&)> args;
+    std::function<std::string(TempDir&)> message;
+    std::function<std::string(TempDir&)> changes;  // what may differ afterwards, as Differences prints it
+};
+
+void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<std::string> SplitArgs(TempDir& dir) { return {"split", dir / "shared/src", "10"}; }
+
+class SharedFolder : public ::testing::TestWithParam<SharedCase> {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "only root can make names of two other users";
+        if (const std::string why = testing_support::WhyNoOrdinaryUser(); !why.empty()) GTEST_SKIP() << why;
+        probe_ = bin_ / "engine_probe";
+        std::filesystem::copy_file(ENGINE_PROBE, probe_);
+        chmod(probe_.c_str(), 0755);
+    }
+    TempDir bin_;
+    std::string probe_;
+};
+
+TEST_P(SharedFolder, AnotherUsersNameIsNeitherFollowedNorWrittenInto) {
+    const SharedCase& c = GetParam();
+    TempDir dir;
+    Prepare(dir);
+    c.plant(dir);
+    const auto before = Take(dir.path());
+    std::vector<std::string> argv = c.args(dir);
+    argv.insert(argv.begin(), probe_);
+    const Outcome out = RunAsOrdinaryUser(argv);
+    EXPECT_EQ(out.status, 1) << "the operation did not fail: " << out.output;
+    EXPECT_EQ(out.output, c.message(dir));
+    EXPECT_EQ(dir.Read("mine/precious"), Pattern(50, 9)) << "the victim's own file was written through the link";
+    EXPECT_EQ(Differences(before, Take(dir.path())), c.changes(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoUsers, SharedFolder,
+    ::testing::Values(
+        SharedCase{"LinkAtAPiece", [](TempDir& dir) { OthersLink(dir, "shared/src.001"); }, SplitArgs,
+                   [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/src.001"); },
+                   [](TempDir&) { return std::string("  added shared/src.000\n"); }},
+        // Its pieces would hand the victim's own file to the other user.
+        SharedCase{"LinkAtTheSource",
+                   [](TempDir& dir) {
+                       std::filesystem::remove(dir / "shared/src");
+                       OthersLink(dir, "shared/src");
+                   },
+                   SplitArgs, [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/src"); },
+                   [](TempDir&) { return std::string(); }},
+        SharedCase{"LinkAtTheTemplate", [](TempDir& dir) { OthersLink(dir, "shared/src.tpl"); }, SplitArgs,
+                   [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/src.tpl"); },
+                   [](TempDir&) { return std::string(); }},
+        // An empty file anyone may write, waiting for the victim's data.
+        SharedCase{"EmptyFileAtAPiece",
+                   [](TempDir& dir) {
+                       dir.Write("shared/src.000", std::string());
+                       chmod((dir / "shared/src.000").c_str(), 0666);
+                       Own(dir / "shared/src.000", kOther);
+                   },
+                   SplitArgs, [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/src.000"); },
+                   [](TempDir&) { return std::string(); }},
+        // The link stands for a folder on the way to the output.
+        SharedCase{"LinkOnTheWayToTheOutput",
+                   [](TempDir& dir) {
+                       std::string error;
+                       if (!engine::SplitFile(dir / "shared/src", error, 10)) throw std::runtime_error(error);
+                       if (symlink((dir / "mine").c_str(), (dir / "shared/box").c_str()) != 0)
+                           throw std::runtime_error("symlink failed");
+                       Own(dir / "shared/box", kOther);
+                   },
+                   [](TempDir& dir) {
+                       return std::vector<std::string>{"assemble", dir / "shared/src.tpl", dir / "shared/box/out"};
+                   },
+                   [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/box/out"); },
+                   [](TempDir&) { return std::string(); }},
+        SharedCase{"LinkAtTheOutput",
+                   [](TempDir& dir) {
+                       std::string error;
+                       if (!engine::SplitFile(dir / "shared/src", error, 10)) throw std::runtime_error(error);
+                       OthersLink(dir, "shared/out");
+                   },
+                   [](TempDir& dir) { return std::vector<std::string>{"assemble", dir / "shared/src.tpl", dir / "shared/out"}; },
+                   [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/out"); },
+                   [](TempDir&) { return std::string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

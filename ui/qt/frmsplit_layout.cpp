@@ -1,0 +1,60 @@
+// The shared layout rules, measured in the window's font and style.
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include "form_layout.h"
+#include "frmsplit.h"
+
+namespace {
+
+class QtMetrics final : public form::LayoutMetrics {
+public:
+    explicit QtMetrics(const frmSplit& window, const std::array<QWidget*, form::kControlCount>& controls)
+        : m_window(window), m_controls(controls)
+    {
+    }
+
+    int CharacterWidth() const override { return m_window.fontMetrics().horizontalAdvance(QChar(u'文')); }
+
+    form::Rect LabelSize(form::Control label) const override
+    {
+        const QSize size = Get(label)->sizeHint();
+        return {0, 0, size.width(), size.height()};
+    }
+
+    // The caption with the style's margins, without the least width the
+    // style gives any button.
+    int ButtonCaptionWidth(form::Control id) const override
+    {
+        const auto& button = static_cast<const QPushButton&>(*Get(id));
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        const QStyle* style = button.style();
+        return button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width() +
+               style->pixelMetric(QStyle::PM_ButtonMargin, &option, &button) +
+               2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &button);
+    }
+
+    int ContentTop(form::Control frame) const override { return Get(frame)->contentsRect().top(); }
+
+private:
+    const QWidget* Get(form::Control id) const { return m_controls[static_cast<std::size_t>(id)]; }
+
+    const frmSplit& m_window;
+    const std::array<QWidget*, form::kControlCount>& m_controls;
+};
+
+}  // namespace
+
+void frmSplit::LayOut()
+{
+    const form::FormLayout layout = form::LayOut(QtMetrics(*this, m_controls));
+    for (const form::ControlSpec& spec : form::Controls()) {
+        const form::Rect& r = layout[spec.id];
+        Widget(spec.id)->setGeometry(r.iLeft, r.iTop, r.iWidth, r.iHeight);
+    }
+    setFixedSize(layout.iClientWidth, layout.iClientHeight);
+}
