@@ -3,14 +3,17 @@
 namespace engine {
 namespace {
 
-// Tiny pieces are left to the flush at the end, which writes them together.
-constexpr std::uint64_t kStartWriteBack = std::uint64_t{64} << 10;
+// Smaller pieces are left to the flush at the end, which writes them
+// together; starting each one's write-back cost more than it saved.
+constexpr std::uint64_t kStartWriteBack = std::uint64_t{32} << 10;
+// From this size on the start costs little beside the copy, and is made in line.
+constexpr std::uint64_t kStartInLine = std::uint64_t{1} << 20;
 // Write-back starts for every run of this many new bytes.
 constexpr std::uint64_t kWriteBehindStep = std::uint64_t{8} << 20;
 
 }  // namespace
 
-Status PieceFlush::Finished(const File& file, const Folder& folder, std::uint64_t length) {
+Status PieceFlush::Finished(File& file, const Folder& folder, std::uint64_t length) {
     if (!decided_ && anchor_) {
         bool can = false;
         if (Status s = anchor_->Named(Sys().CanFlushVolume(anchor_->handle(), can)); !s.ok()) return s;
@@ -27,9 +30,15 @@ Status PieceFlush::Finished(const File& file, const Folder& folder, std::uint64_
         if (Status s = file.Measure(facts); !s.ok()) return s;
     }
     if (whole_ && facts.id.volume == volume_) {
-        // Its write-back starts now, while the next pieces are made.
-        if (length >= kStartWriteBack) (void)Sys().StartWriteBack(file.handle(), 0, 0);
-        return Status();
+        // Its write-back starts now, while the next pieces are made. Where
+        // the thread has enough to do, the disk is busy anyway: the piece is
+        // left to the final flush.
+        if (length < kStartWriteBack) return Status();
+        if (length < kStartInLine) {
+            (void)writeBack_.Take(file);
+            return Status();
+        }
+        return file.Named(Sys().StartWriteBack(file.handle(), 0, 0));
     }
     if (Status s = file.Flush(); !s.ok()) return s;
     if (home_ && &folder == home_) {
@@ -40,6 +49,7 @@ Status PieceFlush::Finished(const File& file, const Folder& folder, std::uint64_
 }
 
 Status PieceFlush::Finish() {
+    if (Status s = writeBack_.Finish(); !s.ok()) return s;
     // Data and names alike: the folders need no flush of their own.
     if (whole_) return anchor_->Named(Sys().FlushVolume(anchor_->handle()));
     if (homeNames_) return home_->Flush(*anchor_);

@@ -6,7 +6,8 @@
 // file does), each as it is finished elsewhere (FUSE: FAT, exFAT, NTFS here),
 // and every piece is on the disk before a template describes them. Large
 // writes start their write-back on the way, so the final flush finds little
-// left to do.
+// left to do; a finished piece below a MiB starts its own on a thread
+// (write_back.h), so the copy of the next one need not wait.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <splitmerge/errors.h>
 #include "file.h"
 #include "folder.h"
+#include "write_back.h"
 
 namespace engine {
 
@@ -24,8 +26,9 @@ public:
     // an anchor each piece is flushed at once.
     PieceFlush(const Folder* home, const File* anchor) : home_(home), anchor_(anchor) {}
 
-    // file is complete, length bytes long, and its name in folder.
-    [[nodiscard]] Status Finished(const File& file, const Folder& folder, std::uint64_t length);
+    // file is complete, length bytes long, and its name in folder. It may be
+    // taken (to be closed here) or left open for the caller to close.
+    [[nodiscard]] Status Finished(File& file, const Folder& folder, std::uint64_t length);
     // Everything finished is on the disk, data and names.
     [[nodiscard]] Status Finish();
 
@@ -36,6 +39,7 @@ private:
     bool whole_ = false;       // anchor's volume is flushed at once
     std::uint64_t volume_ = 0;  // anchor's
     bool homeNames_ = false;   // home holds names to flush at the end
+    WriteBackThread writeBack_;
 };
 
 // A file replaced whole: its data before its name.

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "system.h"
@@ -85,6 +86,9 @@ private:
     std::map<int, std::string> data_;          // what the disk holds of each file
     std::map<std::string, Names> folders_;     // what the disk holds of each folder's names
     std::map<engine::Handle, std::string> paths_;  // open files and folders
+    // The engine's write-back thread calls too.
+    using Serial = std::lock_guard<std::recursive_mutex>;
+    std::recursive_mutex mutex_;
 };
 
 }  // namespace reliability
