@@ -24,11 +24,6 @@ Status Writable(const Target& target, const FileId* notThis, const std::string& 
     return target.folder->MayWrite(target.name);
 }
 
-std::string LeafOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 Status FindTarget(const Folder& start, const std::string& name, Target& target) {
     target.folder = &start;
     target.name = name;
