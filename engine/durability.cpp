@@ -22,11 +22,8 @@ Status PieceFlush::Finished(const File& file, const Folder& folder, std::uint64_
         volume_ = anchor.id.volume;
         decided_ = true;
     }
-    Facts facts;
-    if (whole_) {
-        if (Status s = file.Measure(facts); !s.ok()) return s;
-    }
-    if (whole_ && facts.id.volume == volume_) {
+    // A file is on its folder's volume.
+    if (whole_ && folder.facts().id.volume == volume_) {
         // Its write-back starts now, while the next pieces are made.
         if (length >= kStartWriteBack) (void)Sys().StartWriteBack(file.handle(), 0, 0);
         return Status();
