@@ -25,11 +25,8 @@ Status PieceFlush::Finished(File& file, const Folder& folder, std::uint64_t leng
         volume_ = anchor.id.volume;
         decided_ = true;
     }
-    Facts facts;
-    if (whole_) {
-        if (Status s = file.Measure(facts); !s.ok()) return s;
-    }
-    if (whole_ && facts.id.volume == volume_) {
+    // A file is on its folder's volume.
+    if (whole_ && folder.facts().id.volume == volume_) {
         // Its write-back starts now, while the next pieces are made. Where
         // the thread has enough to do, the disk is busy anyway: the piece is
         // left to the final flush.
