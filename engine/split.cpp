@@ -117,7 +117,7 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     Folder folder;
     if (Status s = Folder::Open(FolderOf(sourcePath), folder); !s.ok()) return s;
 
-    PieceFlush flush(&folder, &in);
+    PieceFlush flush(&folder);
     const Split split{folder, LeafOf(sourcePath), in, facts.id, copier, flush};
     const std::string templateName = TemplateFileName(split.leaf);
     if (Status s = RemoveOlderTemplate(split, templateName); !s.ok()) return s;

@@ -27,7 +27,8 @@ TEST(Descriptors, TheMostPiecesNeedNoMoreThanAFewOpenFiles) {
         Installed installed(assembly);
         ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "out"));
     }
-    EXPECT_LE(split.mostOpen(), 3u);     // the source, one piece, its folder
+    // The source, its folder, one piece, and the first, kept for the flush of its file system.
+    EXPECT_LE(split.mostOpen(), 4u);
     EXPECT_LE(assembly.mostOpen(), 3u);  // the output, one piece, the output's folder
     EXPECT_EQ(dir.Read("out"), Pattern(32767));
 }
