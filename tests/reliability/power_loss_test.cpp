@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -119,9 +120,16 @@ void OldOrNewOutput(TempDir& dir, bool finished) {
 std::vector<CutCase> Cases() {
     std::vector<CutCase> cases;
     for (bool fuse : {false, true}) {
-        const std::string disk = fuse ? "OnFuse" : "";
         cases.push_back({fuse ? "FreshSplitOnFuse" : "FreshSplit", fuse,
                          [](TempDir& dir) { dir.Write("src", kNew); }, SplitAgain, NewOrNothing});
+        // The template's folder is flushed, but not the one the pieces are in.
+        cases.push_back({fuse ? "TemplateInAnotherFolderOnFuse" : "TemplateInAnotherFolder", fuse,
+                         [](TempDir& dir) {
+                             dir.Write("src", kNew);
+                             std::filesystem::create_directory(dir / "elsewhere");
+                             std::filesystem::create_symlink("elsewhere/src.tpl", dir / "src.tpl");
+                         },
+                         SplitAgain, NewOrNothing});
         cases.push_back({fuse ? "SameSizeResplitOnFuse" : "SameSizeResplit", fuse,
                          [](TempDir& dir) {
                              Split(dir, kOld);
