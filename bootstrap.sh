@@ -1,32 +1,56 @@
 #!/bin/sh
-# Sets up a Debian 12 machine and builds the project.
-#   ./bootstrap.sh start   install what is missing, build, start the program
-#   ./bootstrap.sh test    install what is missing, build, run every test
+# Sets up a Debian 12 machine and builds the project, as root or as a user
+# with sudo:
+#   ./bootstrap.sh start   install what building and running need, build the
+#                          program alone, start it
+#   ./bootstrap.sh test    install what the tests need too, build everything,
+#                          run every test and the extra checks
 set -eu
 cd "$(dirname "$0")"
 mode=${1:-start}
+case "$mode" in
+  start) lists="scripts/debian-packages-start.txt" ;;
+  test) lists="scripts/debian-packages-start.txt scripts/debian-packages-test.txt" ;;
+  *) echo "usage: $0 start|test" >&2; exit 2 ;;
+esac
 
-sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo "$@"
+  else
+    echo "Installing packages needs root: run this as root, or install sudo first." >&2
+    exit 1
+  fi
+}
 
 missing=""
-for pkg in $(grep -v '^#' scripts/debian-packages.txt); do
+for pkg in $(sed 's/#.*//' $lists); do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'ok installed' || missing="$missing $pkg"
 done
 if [ -n "$missing" ]; then
   echo "Installing:$missing"
-  sudo_if_needed apt-get update -q
-  sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-
 case "$mode" in
-  start) exec ./build/ui/splitmerge ;;
+  start)
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+    # The program and the sample beside it; nothing else.
+    cmake --build build --target splitmerge
+    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+      echo "Built build/ui/splitmerge; no desktop to show its window on (DISPLAY is not set)." >&2
+      exit 1
+    fi
+    exec ./build/ui/splitmerge ;;
   test)
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+    cmake --build build
     ctest --test-dir build --output-on-failure -j "$(nproc)"
-    # Builds and checks beyond the plain test suite (sanitizers, fuzzing, packaging);
-    # through sh, so a lost execute bit cannot skip them.
+    # Builds and checks beyond the plain test suite (sanitizers, fuzzing,
+    # the package, the start list in a fresh Debian); through sh, so a lost
+    # execute bit cannot skip them.
     exec sh scripts/extra-checks.sh ;;
-  *) echo "usage: $0 start|test" >&2; exit 2 ;;
 esac

@@ -1,6 +1,7 @@
 // Draws the program's icon from its SVG source as square PNG files, one per
 // size, so the window can carry the icon without an SVG library at run time:
 //   render_icon ICON.svg OUTPUT_DIR SIZE...   writes OUTPUT_DIR/<name>-SIZE.png
+//   render_icon ICON.svg OUTPUT.ico SIZE...    writes one Windows icon file
 // It knows the few SVG elements the icon is drawn with (g, rect, line, path
 // with M/L/H/V/Z) and stops with an error at anything else, so a change to
 // the icon never renders silently wrong.
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -216,24 +218,102 @@ QImage Render(const QByteArray& svg, int iSize)
 
 }  // namespace
 
+namespace {
+
+void PutLE(QByteArray& out, quint32 value, int iBytes)
+{
+    for (int i = 0; i < iBytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// One image of an icon file: a bottom-up 32-bit bitmap with its
+// transparency mask below 256 pixels, which every Windows reads, and PNG at
+// 256, which only newer ones read and which keeps the file small.
+QByteArray IconImage(const QImage& image)
+{
+    if (image.width() >= 256) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const int w = argb.width(), h = argb.height();
+    QByteArray dib;
+    for (quint32 value : {40u, quint32(w), quint32(2 * h)})
+        PutLE(dib, value, 4);
+    PutLE(dib, 1, 2);   // planes
+    PutLE(dib, 32, 2);  // bits per pixel
+    for (int i = 0; i < 6; ++i)
+        PutLE(dib, 0, 4);
+    for (int y = h - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            PutLE(dib, row[x], 4);  // B, G, R, A in the file's byte order
+    }
+    const int iMaskRow = (w + 31) / 32 * 4;
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray mask(iMaskRow, '\0');
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (qAlpha(row[x]) == 0)
+                mask[x / 8] = static_cast<char>(mask[x / 8] | (0x80 >> (x % 8)));
+        dib += mask;
+    }
+    return dib;
+}
+
+void WriteIconFile(const QByteArray& svg, const QString& strPath, const QList<int>& sizes)
+{
+    QByteArray head, body;
+    PutLE(head, 0, 2);
+    PutLE(head, 1, 2);  // an icon, not a cursor
+    PutLE(head, static_cast<quint32>(sizes.size()), 2);
+    const int iFirstImage = 6 + 16 * static_cast<int>(sizes.size());
+    for (int iSize : sizes) {
+        const QByteArray image = IconImage(Render(svg, iSize));
+        head += static_cast<char>(iSize >= 256 ? 0 : iSize);
+        head += static_cast<char>(iSize >= 256 ? 0 : iSize);
+        PutLE(head, 0, 2);  // no palette
+        PutLE(head, 1, 2);
+        PutLE(head, 32, 2);
+        PutLE(head, static_cast<quint32>(image.size()), 4);
+        PutLE(head, static_cast<quint32>(iFirstImage + body.size()), 4);
+        body += image;
+    }
+    QFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(head + body) != head.size() + body.size())
+        Die(QStringLiteral("cannot write %1").arg(strPath));
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: render_icon ICON.svg OUTPUT_DIR SIZE...\n");
+        std::fprintf(stderr, "usage: render_icon ICON.svg OUTPUT_DIR|OUTPUT.ico SIZE...\n");
         return 2;
     }
     QFile source(QString::fromLocal8Bit(argv[1]));
     if (!source.open(QIODevice::ReadOnly))
         Die(QStringLiteral("cannot read %1").arg(source.fileName()));
     const QByteArray svg = source.readAll();
+    QList<int> sizes;
+    for (int i = 3; i < argc; ++i) {
+        sizes << static_cast<int>(Number(QString::fromLocal8Bit(argv[i])));
+        if (sizes.back() < 1 || sizes.back() > 256)
+            Die(QStringLiteral("not a size: %1").arg(sizes.back()));
+    }
+    if (const QString strTarget = QString::fromLocal8Bit(argv[2]); strTarget.endsWith(u".ico")) {
+        WriteIconFile(svg, strTarget, sizes);
+        return 0;
+    }
     const QDir output(QString::fromLocal8Bit(argv[2]));
     if (!output.mkpath(QStringLiteral(".")))
         Die(QStringLiteral("cannot make %1").arg(output.path()));
     const QString strStem = QFileInfo(source.fileName()).completeBaseName();
-    for (int i = 3; i < argc; ++i) {
-        const int iSize = static_cast<int>(Number(QString::fromLocal8Bit(argv[i])));
-        if (iSize < 1)
-            Die(QStringLiteral("not a size: %1").arg(iSize));
+    for (int iSize : sizes) {
         const QString strPath =
             output.filePath(QStringLiteral("%1-%2.png").arg(strStem).arg(iSize));
         if (!Render(svg, iSize).save(strPath, "PNG"))

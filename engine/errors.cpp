@@ -18,11 +18,11 @@ const char* Text(Fault kind) {
         case Fault::IsFolder: return "这是一个文件夹，不是文件";
         case Fault::NotARegularFile: return "这不是普通文件（可能是管道或设备）";
         case Fault::SameAsSource: return "写入这个文件会覆盖要分割的文件本身，分割已停止";
-        case Fault::DivisionByZero: return "除数为零：分割单位是 0，请输入大于 0 的字节数";
-        case Fault::OutOfRange: return "下标越界：分割单位必须是正数，请输入大于 0 的字节数";
-        case Fault::NegativeOverflow: return "溢出：分割单位是负数，请输入大于 0 的字节数";
-        case Fault::Overflow: return "溢出：分割单位太大，请输入小于 2147483647 的字节数";
-        case Fault::TooManyPieces: return "溢出：需要超过 32767 个分割文件，请增大分割单位";
+        case Fault::DivisionByZero: return "分割单位是 0，请输入 1 到 2147483646 之间的字节数";
+        case Fault::OutOfRange: return "分割单位是负数，请输入 1 到 2147483646 之间的字节数";
+        case Fault::NegativeOverflow: return "分割单位是负数，请输入 1 到 2147483646 之间的字节数";
+        case Fault::Overflow: return "分割单位太大，请输入 1 到 2147483646 之间的字节数";
+        case Fault::TooManyPieces: return "分割单位太小，需要超过 32767 个分割文件，请增大分割单位";
         case Fault::OutOfMemory: return "内存不足";
         case Fault::ReadError: return "读文件出错";
         case Fault::WriteError: return "写文件出错";
@@ -33,6 +33,10 @@ const char* Text(Fault kind) {
         case Fault::BadTemplate: return "模版文件记录的分割文件数目或编号无效";
         case Fault::Changed: return "文件在合并过程中被改动";
         case Fault::InUse: return "文件正被另一个程序使用";
+        case Fault::SourceChanged: return "文件在分割过程中被改动";
+        case Fault::NameTooLong: return "文件名太长，超出了文件系统允许的长度";
+        case Fault::NamesShareAFile: return "这个文件名指向本次已写入的另一个文件，分割已停止";
+        case Fault::OutputIsInput: return "要写入的文件是模版文件或分割文件本身，组合已停止";
     }
     return "未知错误";
 }

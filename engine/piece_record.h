@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <splitmerge/errors.h>
 
@@ -28,11 +29,21 @@ std::uint64_t PieceRecordLength(std::uint32_t count);
 [[nodiscard]] Status WritePieceRecord(const File& piece, std::uint32_t count, std::int32_t lSize,
                                       const PieceData& data, Copier& copier);
 
-// Reads the first want bytes of an open piece file of size bytes into head
-// (want at least the header, at most size), and the data byte count from its
-// header. BadRecord unless it is one dimension and the whole record fits the
-// file, so a hostile count never decides how much is read or allocated.
-[[nodiscard]] Status ReadPieceStart(const File& file, std::uint64_t size, std::uint8_t* head, std::size_t want,
-                                    std::uint32_t& count);
+// Where an open piece file's data is: its byte count, and its offset in the
+// file, where the file's position stands after ReadPieceStart.
+struct PieceStart {
+    std::uint32_t count = 0;
+    std::uint64_t dataAt = 0;
+};
+
+// Reads the header of an open piece file of size bytes. BadRecord unless it
+// is one dimension and the whole record fits the file, so a hostile count
+// never decides how much is read or allocated.
+[[nodiscard]] Status ReadPieceStart(const File& file, std::uint64_t size, PieceStart& start);
+
+// Reads a whole piece file of size bytes and appends its data to data (a
+// small file with one call); lSize is its trailer's.
+[[nodiscard]] Status ReadPieceData(const File& file, std::uint64_t size, std::vector<std::uint8_t>& data,
+                                   std::int32_t& lSize);
 
 }  // namespace engine

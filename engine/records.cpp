@@ -2,7 +2,6 @@
 // assembly, with a piece or template file on the disk when it returns.
 #include <splitmerge/records.h>
 
-#include <cstring>
 #include <limits>
 
 #include "copy.h"
@@ -10,7 +9,6 @@
 #include "file.h"
 #include "folder.h"
 #include "guard.h"
-#include "layout.h"
 #include "paths.h"
 #include "piece_record.h"
 #include "target.h"
@@ -19,9 +17,6 @@
 
 namespace engine {
 namespace {
-
-// A file of up to this size is read with one call.
-constexpr std::size_t kSmallFile = 4096;
 
 // The folder of path, told as path when it is missing.
 Status OpenFolderOf(const std::string& path, Folder& folder) {
@@ -46,22 +41,11 @@ Status ReadPiece(const std::string& path, FilePiece& piece) {
     Facts facts;
     if (Status s = File::OpenPath(path, file); !s.ok()) return s;
     if (Status s = file.MeasureRegular(facts); !s.ok()) return s;
-    const std::uint64_t size = facts.size;
-    std::uint8_t head[kSmallFile];
-    const std::size_t first = size <= kSmallFile ? static_cast<std::size_t>(size) : layout::kPieceHeader;
-    std::uint32_t count = 0;
-    if (Status s = ReadPieceStart(file, size, head, first, count); !s.ok()) return s;
-    std::vector<std::uint8_t> bytes(count);
-    std::uint8_t trailer[layout::kPieceTrailer];
-    if (first > layout::kPieceHeader) {
-        if (count > 0) std::memcpy(bytes.data(), head + layout::kPieceHeader, count);
-        std::memcpy(trailer, head + layout::kPieceHeader + count, sizeof trailer);
-    } else {
-        if (Status s = file.ReadExactly(bytes.data(), count, Fault::BadRecord); !s.ok()) return s;
-        if (Status s = file.ReadExactly(trailer, sizeof trailer, Fault::BadRecord); !s.ok()) return s;
-    }
+    std::vector<std::uint8_t> bytes;
+    std::int32_t lSize = 0;
+    if (Status s = ReadPieceData(file, facts.size, bytes, lSize); !s.ok()) return s;
     piece.bytData = std::move(bytes);
-    piece.lSize = static_cast<std::int32_t>(layout::Get32(trailer));
+    piece.lSize = lSize;
     return Status();
 }
 

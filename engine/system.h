@@ -92,6 +92,10 @@ public:
     [[nodiscard]] virtual Status Open(Handle folder, const std::string& name, Access access, Handle& file) = 0;
     // Whether this user may write the file at name, not only its folder.
     [[nodiscard]] virtual Status MayWrite(Handle folder, const std::string& name) = 0;
+    // Whether the folder's file system takes a name this long (POSIX counts
+    // bytes, Windows UTF-16 units), so that a set can be refused before any
+    // of it is written.
+    [[nodiscard]] virtual Status NameFits(Handle folder, const std::string& name, bool& fits) = 0;
     [[nodiscard]] virtual Status Remove(Handle folder, const std::string& name) = 0;
     // A new empty file in folder that no name leads to yet, and that nothing
     // is left of if the process dies (where the system allows that).

@@ -15,6 +15,8 @@ Status Writable(const Target& target, const FileId* notThis, const std::string& 
     if (target.facts.kind == Kind::Folder) return Status(Fault::IsFolder, target.path);
     if (notThis && target.facts.id == *notThis) return Status(Fault::SameAsSource, asked);
     if (target.facts.kind != Kind::Regular) return Status(Fault::NotARegularFile, target.path);
+    if (ForeignInShared(target.folder->facts(), target.facts, Sys().User()))
+        return Status(Fault::AccessDenied, target.path);
     return target.folder->MayWrite(target.name);
 }
 
@@ -31,8 +33,8 @@ Status FindTarget(const Folder& start, const std::string& name, Target& target) 
         const Folder& folder = *target.folder;
         if (target.name.empty()) return Status(Fault::IsFolder, target.path);
         if (Status s = folder.Look(target.name, target.facts, target.exists); !s.ok()) return s;
-        if (target.exists && ForeignInShared(folder.facts(), target.facts, Sys().User())) return Status(Fault::AccessDenied, target.path);
         if (!target.exists || target.facts.kind != Kind::Link) return Status();
+        if (ForeignInShared(folder.facts(), target.facts, Sys().User())) return Status(Fault::AccessDenied, target.path);
         std::string link;
         if (Status s = folder.ReadLink(target.name, link); !s.ok()) return s;
         const bool absolute = link.front() == '/';

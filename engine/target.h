@@ -32,7 +32,8 @@ struct Target {
 
 // Whether target may be written as asked: not a folder, not notThis (the
 // source: SameAsSource, told as asked), a regular file unless nothing is
-// there, and one this user may write, not only its folder.
+// there, not another user's in a shared folder (foreign_names.h), and one
+// this user may write, not only its folder.
 [[nodiscard]] Status Writable(const Target& target, const FileId* notThis, const std::string& asked);
 
 // The name of path after its last "/"; the folder part is FolderOf's.

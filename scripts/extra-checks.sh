@@ -6,7 +6,10 @@
 #      desktop-file-validate (no error, no warning), unpacked into a scratch
 #      folder (never installed), and the unpacked program started under a
 #      virtual X server, where its default paths split and assemble the sample
-# SKIP_ASAN=1, SKIP_FUZZ=1 or SKIP_PACKAGE=1 leave a step out.
+#   4. the start list: a fresh minimal Debian 12 (build/fresh-debian/, made
+#      with debootstrap from the network) runs ./bootstrap.sh start with
+#      nothing else installed; root only (scripts/fresh-debian-start.sh)
+# SKIP_ASAN=1, SKIP_FUZZ=1, SKIP_PACKAGE=1 or SKIP_FRESH_DEBIAN=1 leave a step out.
 set -eu
 cd "$(dirname "$0")/.."
 export LC_ALL=C.UTF-8
@@ -140,6 +143,15 @@ if [ "${SKIP_PACKAGE:-0}" != 1 ]; then
         wait $pid 2>/dev/null || true
         cmp "$folder/sample.gif" "$folder/sample_a.gif" || fail "The assembled sample differs."
         echo "The defaults split $folder/sample.gif into $(ls "$folder" | grep -c "^sample\.gif\.[0-9]") pieces and assembled it again"' sh "$program"
+fi
+
+if [ "${SKIP_FRESH_DEBIAN:-0}" != 1 ]; then
+    step "The start list in a fresh Debian 12"
+    if [ "$(id -u)" -eq 0 ]; then
+        sh scripts/fresh-debian-start.sh build/fresh-debian
+    else
+        echo "Skipped: making a fresh Debian with debootstrap and chroot needs root."
+    fi
 fi
 
 step "Done, extra checks took $(( $(date +%s) - started ))s"

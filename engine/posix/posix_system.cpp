@@ -232,6 +232,15 @@ public:
         return Status();
     }
 
+    Status NameFits(Handle folder, const std::string& name, bool& fits) override {
+        errno = 0;
+        const long limit = Os().Fpathconf(Fd(folder), _PC_NAME_MAX);
+        // -1 without an error: the file system sets no limit.
+        if (limit < 0 && errno != 0) return Failure(errno, false);
+        fits = limit < 0 || name.size() <= static_cast<std::size_t>(limit);
+        return Status();
+    }
+
     Status Remove(Handle folder, const std::string& name) override {
         if (Os().Unlinkat(Fd(folder), name.c_str()) != 0) return Failure(errno, true);
         return Status();

@@ -125,7 +125,7 @@ TEST(SplitSource, FailuresNameTheSourceAndCreateNothing) {
         {dir / "no/such", Fault::FolderNotFound},
         {dir / "folder", Fault::IsFolder},
         {dir / "bad\xFF", Fault::NotUtf8},
-        {dir / std::string(300, 'x'), Fault::InvalidName},
+        {dir / std::string(300, 'x'), Fault::NameTooLong},
         {"", Fault::InvalidName},
     };
     for (const auto& [path, fault] : cases) {

@@ -95,8 +95,11 @@ bool LosesDataIfIgnored(const FaultyAccess& fa, Op op) {
 }
 
 // The file a failure is told about: a temporary file's failures name the
-// file it was made for.
-std::string Culprit(const FaultyAccess& fa, const std::string& writing) {
+// file it was made for, and those of opening the source's folder the source.
+std::string Culprit(const FaultyAccess& fa, const Injection& inj, const std::string& writing,
+                    const std::string& source) {
+    const bool opening = inj.op == Op::OpenFolder || inj.op == Op::Measure;
+    if (opening && source.compare(0, fa.failedPath().size() + 1, fa.failedPath() + "/") == 0) return source;
     return fa.failedOnTemporary() ? writing : fa.failedPath();
 }
 
@@ -220,7 +223,7 @@ TEST_P(SplitWalk, EveryFailureLeavesWrittenPiecesAndNoTemplateOverThem) {
             EXPECT_EQ(after.at("src.tpl").content, reliability::AsString(TemplateRecord(dir / "src", 4)));
             return;
         }
-        EXPECT_EQ(message, Describe(inj.fault, Culprit(fa, dir / "src.tpl")));
+        EXPECT_EQ(message, Describe(inj.fault, Culprit(fa, inj, dir / "src.tpl", dir / "src")));
         const auto& written = fa.openedForWriting();
         if (written.empty()) {
             // Refused before any piece: at most the older template is gone,

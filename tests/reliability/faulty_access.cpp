@@ -18,7 +18,7 @@ const char* Name(Op op) {
         "open folder", "look",  "read link",   "open",           "may write", "remove",
         "create temporary", "publish", "flush folder", "look path", "open path", "measure",
         "read",        "write", "copy range",  "truncate",       "keep attributes", "lock",
-        "start write-back", "flush", "can flush volume", "flush volume", "close"};
+        "start write-back", "flush", "can flush volume", "flush volume", "close", "name fits"};
     static_assert(std::size(names) == static_cast<std::size_t>(Op::Count));
     return names[static_cast<int>(op)];
 }
@@ -101,6 +101,11 @@ Status FaultyAccess::Open(Handle folder, const std::string& name, Access access,
 Status FaultyAccess::MayWrite(Handle folder, const std::string& name) {
     if (Hit(Op::MayWrite, PathIn(folder, name), false)) return Refuse();
     return inner_.MayWrite(folder, name);
+}
+
+Status FaultyAccess::NameFits(Handle folder, const std::string& name, bool& fits) {
+    if (Hit(Op::NameFits, PathIn(folder, name), false)) return Refuse();
+    return inner_.NameFits(folder, name, fits);
 }
 
 Status FaultyAccess::Remove(Handle folder, const std::string& name) {

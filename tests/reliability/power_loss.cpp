@@ -257,6 +257,10 @@ Status PowerLoss::ReadLink(engine::Handle folder, const std::string& name, std::
 Status PowerLoss::MayWrite(engine::Handle folder, const std::string& name) {
     return Down() ? Off() : inner_.MayWrite(folder, name);
 }
+
+Status PowerLoss::NameFits(engine::Handle folder, const std::string& name, bool& fits) {
+    return Down() ? Off() : inner_.NameFits(folder, name, fits);
+}
 Status PowerLoss::Remove(engine::Handle folder, const std::string& name) {
     return Down() ? Off() : inner_.Remove(folder, name);
 }

@@ -42,6 +42,7 @@ public:
     engine::Status Open(engine::Handle folder, const std::string& name, engine::Access access,
                         engine::Handle& file) override;
     engine::Status MayWrite(engine::Handle folder, const std::string& name) override;
+    engine::Status NameFits(engine::Handle folder, const std::string& name, bool& fits) override;
     engine::Status Remove(engine::Handle folder, const std::string& name) override;
     engine::Status CreateTemporary(engine::Handle folder, engine::Temporary& temp) override;
     engine::Status Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) override;

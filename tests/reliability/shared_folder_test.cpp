@@ -100,6 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
         SharedCase{"LinkAtAPiece", [](TempDir& dir) { OthersLink(dir, "shared/src.001"); }, SplitArgs,
                    [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/src.001"); },
                    [](TempDir&) { return std::string("  added shared/src.000\n"); }},
+        // Its pieces would hand the victim's own file to the other user.
+        SharedCase{"LinkAtTheSource",
+                   [](TempDir& dir) {
+                       std::filesystem::remove(dir / "shared/src");
+                       OthersLink(dir, "shared/src");
+                   },
+                   SplitArgs, [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/src"); },
+                   [](TempDir&) { return std::string(); }},
         SharedCase{"LinkAtTheTemplate", [](TempDir& dir) { OthersLink(dir, "shared/src.tpl"); }, SplitArgs,
                    [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/src.tpl"); },
                    [](TempDir&) { return std::string(); }},

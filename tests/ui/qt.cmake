@@ -29,3 +29,11 @@ add_ui_test(tst_sample)
 target_compile_definitions(tst_sample PRIVATE
   SAMPLE_GIF="$<TARGET_FILE_DIR:splitmerge>/sample.gif")
 add_dependencies(tst_sample sample_gif)
+
+# The Windows program's icon file, kept in the sources, is the SVG file's
+# drawing as it stands (cmake --build build --target windows_icon redraws it).
+list(JOIN WINDOWS_ICON_SIZES " " icon_sizes)
+add_test(NAME ui.windows_icon_is_current
+  COMMAND sh -c "\"$1\" \"$2\" \"$3\" ${icon_sizes} && cmp \"$3\" \"$4\""
+          sh $<TARGET_FILE:render_icon> ${PROJECT_SOURCE_DIR}/assets/splitmerge.svg
+          ${CMAKE_CURRENT_BINARY_DIR}/splitmerge.ico ${PROJECT_SOURCE_DIR}/assets/splitmerge.ico)

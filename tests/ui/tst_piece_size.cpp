@@ -1,7 +1,9 @@
 // The piece size box's text to a number: ASCII and full-width spellings of
-// one number give the same value; anything else is refused as before.
+// one number give the same value; anything else is refused as before. And
+// the words the user reads about a piece size, the window's and the engine's.
 #include <QTest>
 
+#include <splitmerge/errors.h>
 #include "piece_size.h"
 
 Q_DECLARE_METATYPE(PieceSize::Outcome)
@@ -21,7 +23,7 @@ private slots:
             QTest::newRow(pszName) << strText << outcome << iValue;
         };
         const Outcome kYes = Outcome::Converted, kNo = Outcome::NotInteger,
-                      kRange = Outcome::OutOfRange;
+                      kLarge = Outcome::TooLarge, kNegative = Outcome::Negative;
         row("512", u"512"_qs, kYes, 512);
         row("full-width 512", u"５１２"_qs, kYes, 512);
         row("half and full mixed", u"５1２"_qs, kYes, 512);
@@ -37,10 +39,11 @@ private slots:
         row("full-width int32 max", u"２１４７４８３６４７"_qs, kYes, 2147483647);
         row("full-width int32 min", u"－２１４７４８３６４８"_qs, kYes, -2147483647 - 1);
 
-        row("above int32", u"2147483648"_qs, kRange);
-        row("full-width above int32", u"２１４７４８３６４８"_qs, kRange);
-        row("full-width below int32", u"－２１４７４８３６４９"_qs, kRange);
-        row("twenty full-width digits", u"\u3000９９９９９９９９９９９９９９９９９９９９"_qs, kRange);
+        row("above int32", u"2147483648"_qs, kLarge);
+        row("full-width above int32", u"２１４７４８３６４８"_qs, kLarge);
+        row("full-width below int32", u"－２１４７４８３６４９"_qs, kNegative);
+        row("twenty full-width digits", u"\u3000９９９９９９９９９９９９９９９９９９９９"_qs, kLarge);
+        row("twenty digits, negative", u"-99999999999999999999"_qs, kNegative);
 
         row("empty", QString(), kNo);
         row("ideographic space alone", u"\u3000"_qs, kNo);
@@ -62,6 +65,42 @@ private slots:
         const PieceSize size = ConvertPieceSize(strText.toStdU16String());
         QCOMPARE(size.outcome, outcome);
         QCOMPARE(size.lValue, iValue);
+    }
+
+    // One style for the program's own texts: what is wrong comes first, a
+    // piece size's in the user's words, and none ends in a mark, since a
+    // path may follow after "：". "文件太小！" is the system's own and left out.
+    void messagesShareOneStyle_data()
+    {
+        using Outcome = PieceSize::Outcome;
+        using engine::Fault;
+        QTest::addColumn<QString>("strText");
+        QTest::addColumn<bool>("bPieceSize");
+        for (const Outcome outcome : {Outcome::NotInteger, Outcome::TooLarge, Outcome::Negative}) {
+            const QString strText = QString::fromStdU16String(PieceSizeMessage(outcome));
+            QTest::addRow("window: %s", qPrintable(strText)) << strText << true;
+        }
+        for (int i = int(Fault::TooSmall) + 1; i <= int(Fault::InUse); ++i) {
+            const auto kind = Fault(i);
+            const bool bPieceSize = kind == Fault::DivisionByZero || kind == Fault::OutOfRange ||
+                                    kind == Fault::NegativeOverflow || kind == Fault::Overflow ||
+                                    kind == Fault::TooManyPieces;
+            const QString strText = QString::fromStdString(engine::Describe(kind));
+            QTest::addRow("engine: %s", qPrintable(strText)) << strText << bPieceSize;
+        }
+    }
+    void messagesShareOneStyle()
+    {
+        QFETCH(QString, strText);
+        QFETCH(bool, bPieceSize);
+        QVERIFY(!strText.isEmpty());
+        QVERIFY2(strText != u"未知错误"_qs, "a fault without a text of its own");
+        for (const QString& strMark : {u"。"_qs, u"！"_qs, u"："_qs, u"，"_qs, u"."_qs})
+            QVERIFY2(!strText.endsWith(strMark), qPrintable(strText));
+        for (const QString& strWord : {u"除数"_qs, u"下标"_qs, u"越界"_qs, u"溢出"_qs})
+            QVERIFY2(!strText.contains(strWord), qPrintable(strText));
+        if (bPieceSize)
+            QVERIFY2(strText.startsWith(u"分割单位"_qs), qPrintable(strText));
     }
 };
 

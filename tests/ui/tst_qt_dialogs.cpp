@@ -123,7 +123,14 @@ class QtDialogs : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(InstallQtChinese(*qApp)); }
+    void initTestCase()
+    {
+        QVERIFY(InstallQtChinese(*qApp));
+        // Qt's file dialog keeps its columns and folders in the user's
+        // settings; a fresh place for them, so no run sees an earlier one's.
+        QVERIFY(m_settings.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_settings.path()));
+    }
 
     void nameFilters_data()
     {
@@ -290,9 +297,10 @@ private slots:
         QCOMPARE(filters, QStringList({u"所有文件(*.*) (*)"_qs}));
     }
 
-    // Each use opens in the folder of the file its box names, whatever the
-    // last use showed, and in the home folder when that folder is missing.
-    void startFolder_data()
+    // Before the user has picked a file, the dialog opens beside the box's
+    // file, unless that is the program's own folder, and else in the home
+    // folder; whatever the last use showed.
+    void startFolderBeforeAPick_data()
     {
         QTest::addColumn<QString>("strNearFile");  // in the test folder; empty: the empty text
         QTest::addColumn<QString>("strFolder");    // in the test folder; empty: the home folder
@@ -301,19 +309,23 @@ private slots:
         QTest::newRow("file in a subfolder") << u"子文件夹/源.bin"_qs << u"子文件夹"_qs;
         QTest::newRow("folder missing") << u"没有的文件夹/源.bin"_qs << QString();
         QTest::newRow("empty box") << QString() << QString();
+        QTest::newRow("program's folder") << u"程序/sample.gif"_qs << QString();
+        QTest::newRow("program's folder through a link") << u"链接/sample.gif"_qs << QString();
     }
-    void startFolder()
+    void startFolderBeforeAPick()
     {
         QFETCH(QString, strNearFile);
         QFETCH(QString, strFolder);
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir(u"子文件夹"_qs));
+        QDir root(dir.path());
+        QVERIFY(root.mkdir(u"子文件夹"_qs) && root.mkdir(u"程序"_qs));
+        QVERIFY(QFile::link(dir.filePath(u"程序"_qs), dir.filePath(u"链接"_qs)));
         QFile file(dir.filePath(u"源 文件.bin"_qs));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
 
         QWidget owner;
-        QtUserDialogs dialogs;
+        QtUserDialogs dialogs(dir.filePath(u"程序"_qs));
         // A first use that shows another folder, so the second cannot pass by
         // staying where it was.
         const QString strOther = strFolder.isEmpty() ? file.fileName() : QString();
@@ -334,38 +346,138 @@ private slots:
         QCOMPARE(shown.value(1), strExpected);
     }
 
-    // The details list shows the whole type and date of every entry.
-    void fileListColumnsFit()
+    // Once a file is picked, with either button, the dialog opens in its
+    // folder, whatever the boxes name and after a cancel too, until that
+    // folder is gone.
+    void startFolderAfterAPick()
     {
         QTemporaryDir dir;
-        for (const QString& strName : {u"图片.gif"_qs, u"影片.avi.tpl"_qs, u"没有点"_qs}) {
-            QFile file(dir.filePath(strName));
+        QDir root(dir.path());
+        QVERIFY(root.mkdir(u"选过"_qs) && root.mkdir(u"框里"_qs));
+        const QString strPicked = dir.filePath(u"选过/图片.gif"_qs);
+        const QString strNear = dir.filePath(u"框里/源.bin"_qs);
+        for (const QString& strPath : {strPicked, strNear}) {
+            QFile file(strPath);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
 
         QWidget owner;
         QtUserDialogs dialogs;
-        QList<int> widths, needed;
+        QString strShown;
+        const ModalAnswer<QFileDialog> pick([&](QFileDialog* dialog) {
+            strShown = dialog->directory().absolutePath();
+            if (QWidget* focus = dialog->focusWidget())
+                focus->clearFocus();
+            dialog->selectFile(strPicked);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QCOMPARE(dialogs.OpenFile(owner, kAllFiles, strNear), strPicked);
+        QVERIFY2(pick.ok(), qPrintable(pick.fault()));
+        QCOMPARE(strShown, QDir(dir.filePath(u"框里"_qs)).absolutePath());
+
+        const QString strPickedFolder = QDir(dir.filePath(u"选过"_qs)).absolutePath();
+        const QString strNearFolder = QDir(dir.filePath(u"框里"_qs)).absolutePath();
+        struct Use {
+            const char* pszWhy;
+            const QString& strFilters;
+            QString strExpected;
+        };
+        const Use uses[] = {{"the other button", kTemplates, strPickedFolder},
+                            {"after a cancel", kAllFiles, strPickedFolder},
+                            {"its folder removed", kTemplates, strNearFolder}};
+        for (const Use& use : uses) {
+            if (use.strExpected == strNearFolder)
+                QVERIFY(QDir(strPickedFolder).removeRecursively());
+            const ModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) {
+                strShown = dialog->directory().absolutePath();
+                dialog->reject();
+            });
+            QCOMPARE(dialogs.OpenFile(owner, use.strFilters, strNear), QString());
+            QVERIFY2(answer.ok(), qPrintable(answer.fault()));
+            QVERIFY2(strShown == use.strExpected,
+                     qPrintable(u"%1: %2, not %3"_qs.arg(QLatin1StringView(use.pszWhy), strShown,
+                                                        use.strExpected)));
+        }
+    }
+
+    // The details list shows every column whole, the header's words and each
+    // entry's size, type and date, beside a name that keeps some room, at
+    // Qt's default font and at 14 pt; nothing is pushed out of sight.
+    void fileListColumnsFit_data()
+    {
+        QTest::addColumn<int>("iPoints");  // 0: Qt's default font
+        QTest::newRow("default font") << 0;
+        QTest::newRow("14 pt") << 14;
+    }
+    void fileListColumnsFit()
+    {
+        QFETCH(int, iPoints);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"照片"_qs));
+        const QString strLong = u"2026年12月 项目会议的完整录像（第一部分，未剪辑版本）.mp4"_qs;
+        const QList<QPair<QString, qint64>> files = {{strLong, 1503238553},
+                                                     {strLong + u".000"_qs, 314572814},
+                                                     {strLong + u".tpl"_qs, 245},
+                                                     {u"说明.txt"_qs, 30},
+                                                     {u"没有点"_qs, 0}};
+        for (const auto& [strName, llBytes] : files) {
+            QFile file(dir.filePath(strName));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(llBytes));  // sparse
+        }
+
+        const QFont defaultFont = QApplication::font();
+        if (iPoints > 0) {
+            QFont font = defaultFont;
+            font.setPointSize(iPoints);
+            QApplication::setFont(font);
+        }
+        QWidget owner;
+        QtUserDialogs dialogs;
+        QStringList faults;
         const ModalAnswer<QFileDialog> answer([&](QFileDialog* dialog) {
             dialog->setViewMode(QFileDialog::Detail);
             auto* details = dialog->findChild<QTreeView*>();
-            // Qt reads the folder in the background.
-            if (details && QTest::qWaitFor([&] {
-                    return details->model()->rowCount(details->rootIndex()) == 3;
-                })) {
-                for (int iColumn : {2, 3}) {
-                    widths << details->header()->sectionSize(iColumn);
-                    needed << static_cast<QAbstractItemView*>(details)->sizeHintForColumn(iColumn);
-                }
+            if (!details) {
+                faults << u"no details list"_qs;
+                dialog->reject();
+                return;
             }
+            QHeaderView* header = details->header();
+            auto* view = static_cast<QAbstractItemView*>(details);
+            auto faultsNow = [&] {
+                QStringList now;
+                for (int iColumn = 1; iColumn <= 3; ++iColumn) {
+                    const int iNeeded = std::max(view->sizeHintForColumn(iColumn),
+                                                 header->sectionSizeHint(iColumn));
+                    if (header->sectionSize(iColumn) < iNeeded)
+                        now << u"column %1: %2 < %3"_qs.arg(iColumn)
+                                   .arg(header->sectionSize(iColumn))
+                                   .arg(iNeeded);
+                }
+                const int iEnd = header->sectionViewportPosition(3) + header->sectionSize(3);
+                if (iEnd > details->viewport()->width())
+                    now << u"the date ends at %1, beyond %2"_qs.arg(iEnd).arg(details->viewport()->width());
+                const int iCharacters =
+                    header->sectionSize(0) / details->fontMetrics().horizontalAdvance(QChar(u'文'));
+                if (iCharacters < 12)
+                    now << u"the name has room for %1 characters"_qs.arg(iCharacters);
+                return now;
+            };
+            // Qt reads the folder in the background, then sizes the columns
+            // and the dialog in events of their own.
+            if (!QTest::qWaitFor([&] {
+                    return details->model()->rowCount(details->rootIndex()) == files.size() + 1;
+                }))
+                faults << u"the folder was not read"_qs;
+            (void)QTest::qWaitFor([&] { return faultsNow().isEmpty(); });
+            faults << faultsNow();
             dialog->reject();
         });
-        QCOMPARE(dialogs.OpenFile(owner, kAllFiles, dir.filePath(u"没有点"_qs)), QString());
+        const QString strShown = dialogs.OpenFile(owner, kAllFiles, dir.filePath(u"没有点"_qs));
+        QApplication::setFont(defaultFont);
+        QCOMPARE(strShown, QString());
         QVERIFY2(answer.ok(), qPrintable(answer.fault()));
-        QCOMPARE(widths.size(), 2);
-        for (int i = 0; i < 2; ++i)
-            QVERIFY2(widths[i] >= needed[i] && needed[i] > 0,
-                     qPrintable(u"%1 < %2"_qs.arg(widths[i]).arg(needed[i])));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_qs)));
     }
 
     // The file dialog lists types, sizes and dates in Chinese whatever the
@@ -425,6 +537,9 @@ private slots:
         if (QLocale::system().language() != QLocale::Chinese)
             QVERIFY(shown(3) != QLocale::system().toString(modified, QLocale::ShortFormat));
     }
+
+private:
+    QTemporaryDir m_settings;
 };
 
 QTEST_MAIN(QtDialogs)

@@ -189,14 +189,15 @@ private slots:
     }
 
     // A text that does not convert starts no split; the box says whether it
-    // is no integer or an integer beyond the 32-bit range.
+    // is no integer, or an integer too large or too far below zero for 32 bits.
     void badUnitStartsNoSplit_data()
     {
         QTest::addColumn<QString>("strUnit");
         QTest::addColumn<QString>("strPrompt");
 
-        const QString kNoInteger = u"分割单位必须是整数，以字节计。"_qs;
-        const QString kOutOfRange = u"分割单位超出范围：请输入 1 到 2147483646 之间的字节数。"_qs;
+        const QString kNoInteger = u"分割单位不是整数，请输入 1 到 2147483646 之间的字节数"_qs;
+        const QString kTooLarge = u"分割单位太大，请输入 1 到 2147483646 之间的字节数"_qs;
+        const QString kNegative = u"分割单位是负数，请输入 1 到 2147483646 之间的字节数"_qs;
         QTest::newRow("empty") << QString() << kNoInteger;
         QTest::newRow("blank") << u" "_qs << kNoInteger;
         QTest::newRow("letters") << u"abc"_qs << kNoInteger;
@@ -208,11 +209,11 @@ private slots:
         QTest::newRow("full-width fraction") << u"５１２．５"_qs << kNoInteger;
         QTest::newRow("sign alone") << u"-"_qs << kNoInteger;
         QTest::newRow("blank inside") << u"5 12"_qs << kNoInteger;
-        QTest::newRow("above int32") << u"2147483648"_qs << kOutOfRange;
-        QTest::newRow("below int32") << u"-2147483649"_qs << kOutOfRange;
-        QTest::newRow("plus sign, above int32") << u"+2147483648"_qs << kOutOfRange;
-        QTest::newRow("blanks around, far above") << u" 99999999999999999999 "_qs << kOutOfRange;
-        QTest::newRow("full-width, above int32") << u"２１４７４８３６４８"_qs << kOutOfRange;
+        QTest::newRow("above int32") << u"2147483648"_qs << kTooLarge;
+        QTest::newRow("below int32") << u"-2147483649"_qs << kNegative;
+        QTest::newRow("plus sign, above int32") << u"+2147483648"_qs << kTooLarge;
+        QTest::newRow("blanks around, far above") << u" 99999999999999999999 "_qs << kTooLarge;
+        QTest::newRow("full-width, above int32") << u"２１４７４８３６４８"_qs << kTooLarge;
     }
     void badUnitStartsNoSplit()
     {

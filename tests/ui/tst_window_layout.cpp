@@ -497,7 +497,7 @@ private slots:
             ran << (strFilters == u"所有文件(*.*)|*.*"_qs ? u"cmdOpen"_qs : u"cmdSelect"_qs);
         for (const FakeDialogs::Message& message : m_dialogs.messages)
             ran << (message.strPrompt == u"组合错误"_qs                    ? u"cmdAssemble"_qs
-                    : message.strPrompt == u"分割单位必须是整数，以字节计。"_qs ? u"cmdSplit"_qs
+                    : message.strPrompt.startsWith(u"分割单位不是整数"_qs) ? u"cmdSplit"_qs
                                                                            : message.strPrompt);
         QCOMPARE(ran.join(u','), strRan);
         QVERIFY(m_window->isVisible());

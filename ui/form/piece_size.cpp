@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <limits>
 
+#include <splitmerge/errors.h>
+#include "utf8.h"
+
 namespace {
 
 // The blanks a number may stand between: ASCII white space and the
@@ -61,14 +64,15 @@ PieceSize ConvertPieceSize(std::u16string_view strText)
         }
     }
     if (!bInRange || (!bNegative && llValue == kMin))
-        return {PieceSize::Outcome::OutOfRange, 0};
+        return {bNegative ? PieceSize::Outcome::Negative : PieceSize::Outcome::TooLarge, 0};
     return {PieceSize::Outcome::Converted, static_cast<std::int32_t>(bNegative ? llValue : -llValue)};
 }
 
-std::u16string_view PieceSizeMessage(PieceSize::Outcome outcome)
+std::u16string PieceSizeMessage(PieceSize::Outcome outcome)
 {
-    // Past 32 bits the user is told the sizes that can split a file.
-    if (outcome == PieceSize::Outcome::OutOfRange)
-        return u"分割单位超出范围：请输入 1 到 2147483646 之间的字节数。";
-    return u"分割单位必须是整数，以字节计。";
+    switch (outcome) {
+        case PieceSize::Outcome::TooLarge: return FromUtf8(engine::Describe(engine::Fault::Overflow));
+        case PieceSize::Outcome::Negative: return FromUtf8(engine::Describe(engine::Fault::OutOfRange));
+        default: return u"分割单位不是整数，请输入 1 到 2147483646 之间的字节数";
+    }
 }

@@ -1,30 +1,21 @@
 #include "qt_user_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QStyleOptionTitleBar>
-#include <QTreeView>
 
+#include "file_dialog_columns.h"
 #include "file_list_formats.h"
 #include "name_filters.h"
 
 namespace {
-
-// The columns of QFileSystemModel that Qt sizes for English texts.
-constexpr int kTypeColumn = 2;
-constexpr int kDateColumn = 3;
-
-QString StartFolder(const QString& strNearFile)
-{
-    const QDir folder = QFileInfo(strNearFile).absoluteDir();
-    return !strNearFile.isEmpty() && folder.exists() ? folder.absolutePath() : QDir::homePath();
-}
 
 // The width a window needs for its whole title beside the title bar's
 // buttons. Window managers draw their own title bars, so this takes the
@@ -52,6 +43,10 @@ int TitleBarWidth(const QWidget& window)
 
 }  // namespace
 
+QtUserDialogs::QtUserDialogs() : QtUserDialogs(QCoreApplication::applicationDirPath()) {}
+
+QtUserDialogs::QtUserDialogs(QString strProgramDir) : m_strProgramDir(std::move(strProgramDir)) {}
+
 QString QtUserDialogs::OpenFile(QWidget& owner, const QString& strFilterList,
                                const QString& strNearFile)
 {
@@ -62,12 +57,7 @@ QString QtUserDialogs::OpenFile(QWidget& owner, const QString& strFilterList,
         // Show each description as written, without Qt's pattern suffix.
         m_dlgOpen->setOption(QFileDialog::HideNameFilterDetails);
         m_dlgOpen->setProxyModel(new FileListFormats(m_dlgOpen));
-        // Chinese types and dates are longer than the English samples Qt
-        // measures these columns by. Absent from a desktop's own dialog.
-        if (auto* details = m_dlgOpen->findChild<QTreeView*>()) {
-            details->header()->setSectionResizeMode(kTypeColumn, QHeaderView::ResizeToContents);
-            details->header()->setSectionResizeMode(kDateColumn, QHeaderView::ResizeToContents);
-        }
+        FitFileListColumns(*m_dlgOpen);
     }
     m_dlgOpen->setNameFilters(QtNameFilters(strFilterList));
     m_dlgOpen->setDirectory(StartFolder(strNearFile));
@@ -76,7 +66,24 @@ QString QtUserDialogs::OpenFile(QWidget& owner, const QString& strFilterList,
     // dialog but leaves the list on screen, where it eats the next click.
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    return bChosen ? m_dlgOpen->selectedFiles().value(0) : QString();
+    if (!bChosen)
+        return QString();
+    const QString strChosen = m_dlgOpen->selectedFiles().value(0);
+    m_strLastFolder = QFileInfo(strChosen).absolutePath();
+    return strChosen;
+}
+
+QString QtUserDialogs::StartFolder(const QString& strNearFile) const
+{
+    if (!m_strLastFolder.isEmpty() && QFileInfo(m_strLastFolder).isDir())
+        return m_strLastFolder;
+    if (!strNearFile.isEmpty()) {
+        const QFileInfo folder(QFileInfo(strNearFile).absolutePath());
+        const QString strOwn = QFileInfo(m_strProgramDir).canonicalFilePath();
+        if (folder.isDir() && (strOwn.isEmpty() || folder.canonicalFilePath() != strOwn))
+            return folder.absoluteFilePath();
+    }
+    return QDir::homePath();
 }
 
 void QtUserDialogs::ShowMessage(QWidget& owner, const QString& strPrompt, const QString& strTitle,

@@ -15,9 +15,9 @@ public:
     virtual ~UserDialogs() = default;
 
     // Shows the file-open dialog with a filter list of the form
-    // "description|pattern|description|pattern", opened in the folder of
-    // strNearFile when that folder exists and in the home folder otherwise;
-    // returns the chosen file's full path, or an empty text when the user
+    // "description|pattern|description|pattern"; strNearFile is the file the
+    // box names, where the dialog may open before the user has picked one.
+    // Returns the chosen file's full path, or an empty text when the user
     // chose nothing.
     virtual QString OpenFile(QWidget& owner, const QString& strFilterList,
                              const QString& strNearFile) = 0;
