@@ -37,3 +37,4 @@ add_test(NAME ui.windows_icon_is_current
   COMMAND sh -c "\"$1\" \"$2\" \"$3\" ${icon_sizes} && cmp \"$3\" \"$4\""
           sh $<TARGET_FILE:render_icon> ${PROJECT_SOURCE_DIR}/assets/splitmerge.svg
           ${CMAKE_CURRENT_BINARY_DIR}/splitmerge.ico ${PROJECT_SOURCE_DIR}/assets/splitmerge.ico)
+set_tests_properties(ui.windows_icon_is_current PROPERTIES LABELS window)
