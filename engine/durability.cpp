@@ -21,14 +21,14 @@ PieceFlush::Volume* PieceFlush::Of(std::uint64_t id) {
 Status PieceFlush::Finished(File& file, const Folder& folder, std::uint64_t length) {
     Volume* volume = nullptr;
     if (home_) {
-        Facts facts;
-        if (Status s = file.Measure(facts); !s.ok()) return s;
-        volume = Of(facts.id.volume);
+        // A file is on its folder's volume.
+        const std::uint64_t id = folder.facts().id.volume;
+        volume = Of(id);
         if (!volume) {
             bool can = false;
             // A file system that cannot be asked gets a flush of each piece.
             if (!Sys().CanFlushVolume(file.handle(), can).ok()) can = false;
-            volumes_.push_back(Volume{facts.id.volume, can, File()});
+            volumes_.push_back(Volume{id, can, File()});
             volume = &volumes_.back();
         }
     }

@@ -7,6 +7,7 @@
 
 #include <splitmerge/errors.h>
 #include "folder.h"
+#include "paths.h"
 #include "system.h"
 
 namespace engine {
@@ -35,8 +36,5 @@ struct Target {
 // there, not another user's in a shared folder (foreign_names.h), and one
 // this user may write, not only its folder.
 [[nodiscard]] Status Writable(const Target& target, const FileId* notThis, const std::string& asked);
-
-// The name of path after its last "/"; the folder part is FolderOf's.
-std::string LeafOf(const std::string& path);
 
 }  // namespace engine

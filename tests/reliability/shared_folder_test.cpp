@@ -140,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                        if (!engine::SplitFile(dir / "shared/src", error, 10)) throw std::runtime_error(error);
                        OthersLink(dir, "shared/out");
                    },
-                   [](TempDir& dir) { return std::vector<std::string>{"assemble", dir / "shared/src.tpl", dir / "shared/out"}; },
+                   [](TempDir& dir) {
+                       return std::vector<std::string>{"assemble", dir / "shared/src.tpl", dir / "shared/out"};
+                   },
                    [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/out"); },
                    [](TempDir&) { return std::string(); }}),
     [](const auto& info) { return std::string(info.param.name); });
