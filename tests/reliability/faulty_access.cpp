@@ -109,6 +109,7 @@ Status FaultyAccess::MayWrite(Handle folder, const std::string& name) {
 }
 
 Status FaultyAccess::NameFits(Handle folder, const std::string& name, bool& fits) {
+    const Serial lock(mutex_);
     if (Hit(Op::NameFits, PathIn(folder, name), false)) return Refuse();
     return inner_.NameFits(folder, name, fits);
 }
