@@ -41,6 +41,9 @@ TEST(WriteBackThread, EveryFailureToStartOrCloseAPieceFailsTheSplit) {
             EXPECT_TRUE(fa.openFiles().empty()) << "left open: " << fa.openFiles().front();
             // A close of what was only read loses nothing: the source, a folder.
             if (op == Op::Close && !fa.failedWhileWriting()) continue;
+            // The first piece stays open to the end, for the final flush, and
+            // starts its write-back in line: advice, which that flush checks.
+            if (op == Op::StartWriteBack && fa.failedPath() == dir / "src.000") continue;
             ++reached;
             EXPECT_FALSE(ok);
             EXPECT_EQ(message, engine::Describe(engine::Fault::WriteError, fa.failedPath()));
