@@ -30,7 +30,7 @@ Status WritePiece(const std::string& path, const FilePiece& piece) {
     Folder folder;
     if (Status s = OpenFolderOf(path, folder); !s.ok()) return s;
     Copier copier;
-    PieceFlush now(nullptr, nullptr);
+    PieceFlush now(nullptr);
     return WriteAtName(folder, LeafOf(path), nullptr, PieceRecordLength(count), now, [&](const File& file) {
         return WritePieceRecord(file, piece.lSize, BytesData(piece.bytData.data(), count, copier));
     });

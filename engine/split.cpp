@@ -194,7 +194,7 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     SetLocks locks;
     if (Status s = locks.Hold(in, true); !s.ok()) return s;
 
-    PieceFlush flush(&folder, &in);
+    PieceFlush flush(&folder);
     Written written;
     const Split split{folder, LeafOf(sourcePath), in, facts.id, copier, flush, locks, written};
     const std::string templateName = TemplateFileName(split.leaf);

@@ -58,11 +58,11 @@ std::string PowerLoss::Relative(const std::string& path) const {
     return full.substr(root_.size() + 1);
 }
 
-void PowerLoss::FlushNames(const std::string& folder) {
+PowerLoss::Names PowerLoss::ReadNames(const std::string& folder) {
     const std::string full = folder == "." ? root_ : root_ + "/" + folder;
     Names names;
     DIR* dir = opendir(full.c_str());
-    if (!dir) return;
+    if (!dir) return names;
     while (const dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
@@ -75,22 +75,15 @@ void PowerLoss::FlushNames(const std::string& folder) {
         names[name] = entry;
     }
     closedir(dir);
-    folders_[folder] = std::move(names);
+    return names;
 }
+
+void PowerLoss::FlushNames(const std::string& folder) { folders_[folder] = ReadNames(folder); }
 
 void PowerLoss::FlushData(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
-    const int id = IdOf(st.st_ino);
-    data_[id] = ReadAll("/proc/self/fd/" + std::to_string(fd));
-    // Its own name goes with it, if it still has the one it was opened by;
-    // nothing else of the folder does.
-    const std::string path = paths_[fd];
-    struct stat named {};
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos || ::lstat(path.c_str(), &named) != 0 || named.st_ino != st.st_ino) return;
-    const std::string folder = Relative(path.substr(0, slash));
-    if (!folder.empty()) folders_[folder][path.substr(slash + 1)] = Entry{'f', id, {}};
+    data_[IdOf(st.st_ino)] = ReadAll("/proc/self/fd/" + std::to_string(fd));
 }
 
 void PowerLoss::FlushAll() {
@@ -104,12 +97,44 @@ void PowerLoss::FlushAll() {
     }
 }
 
-void PowerLoss::Restore() {
+void PowerLoss::Capture() {
+    nowNames_["."] = ReadNames(".");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root_)) {
+        const std::string path = e.path().string();
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) nowNames_[path.substr(root_.size() + 1)] = ReadNames(path.substr(root_.size() + 1));
+        else if (S_ISREG(st.st_mode)) now_[IdOf(st.st_ino)] = ReadAll(path);
+    }
+    captured_ = true;
+}
+
+bool PowerLoss::Kept(int state, const std::string& what) const {
+    if (state < 2) return state == 1;
+    // A different, fixed part for each state and each cut.
+    std::uint64_t h = std::hash<std::string>{}(what) ^ (std::uint64_t(state) * 0x9E3779B97F4A7C15ULL) ^
+                      (std::uint64_t(calls_) << 32);
+    h ^= h >> 31, h *= 0xBF58476D1CE4E5B9ULL, h ^= h >> 29;
+    return (h >> 17) & 1;
+}
+
+void PowerLoss::Restore(int state) {
+    if (!captured_) Capture();
     for (const auto& e : std::filesystem::directory_iterator(root_)) std::filesystem::remove_all(e.path());
+    std::map<std::string, Names> folders = folders_;
+    for (const auto& [folder, names] : nowNames_) folders.emplace(folder, Names{});
     // Folders in order of their paths: a parent before what it holds.
-    for (const auto& [folder, names] : folders_) {
+    for (const auto& [folder, flushed] : folders) {
         const std::string full = folder == "." ? root_ : root_ + "/" + folder;
         std::filesystem::create_directories(full);
+        const auto current = nowNames_.find(folder);
+        const Names& now = current == nowNames_.end() ? flushed : current->second;
+        Names names = flushed;
+        for (const auto& [name, entry] : now)
+            if (!flushed.count(name) || !(flushed.at(name) == entry))
+                if (Kept(state, "name " + folder + "/" + name)) names[name] = entry;
+        for (const auto& [name, entry] : flushed)
+            if (!now.count(name) && Kept(state, "name " + folder + "/" + name)) names.erase(name);
         for (const auto& [name, entry] : names) {
             const std::string path = full + "/" + name;
             if (entry.kind == 'd') {
@@ -117,8 +142,14 @@ void PowerLoss::Restore() {
             } else if (entry.kind == 'l') {
                 std::filesystem::create_symlink(entry.link, path);
             } else {
-                const auto it = data_.find(entry.id);
-                std::ofstream(path, std::ios::binary) << (it == data_.end() ? std::string() : it->second);
+                // Never flushed: empty, unless the disk kept what was written.
+                const auto disk = data_.find(entry.id);
+                std::string bytes = disk == data_.end() ? std::string() : disk->second;
+                const auto written = now_.find(entry.id);
+                if (written != now_.end() && written->second != bytes &&
+                    Kept(state, "data " + std::to_string(entry.id)))
+                    bytes = written->second;
+                std::ofstream(path, std::ios::binary) << bytes;
             }
         }
     }
