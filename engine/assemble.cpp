@@ -4,6 +4,7 @@
 // exactly the files that were checked.
 #include <splitmerge/assemble.h>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -13,11 +14,12 @@
 #include "durability.h"
 #include "file.h"
 #include "guard.h"
+#include "paths.h"
 #include "piece_record.h"
 #include "replace_whole.h"
+#include "set_lock.h"
 #include "target.h"
 #include "template_record.h"
-#include "paths.h"
 #include "windows_paths.h"
 #include "write_at_name.h"
 
@@ -36,6 +38,8 @@ struct Seen {
     Stamp changed;
 };
 
+Seen SeenOf(const Facts& facts) { return Seen{facts.id, facts.size, facts.modified, facts.changed}; }
+
 bool Unchanged(const Seen& seen, const Facts& now) {
     return seen.id == now.id && seen.size == now.size && seen.modified == now.modified && seen.changed == now.changed;
 }
@@ -52,16 +56,17 @@ struct Plan {
     std::vector<Seen> seen;  // one per piece that is not kept, in order
     std::vector<std::uint8_t> kept;
     std::uint64_t length = 0;
-    bool outputIsInput = false;  // the output is the template or one of the pieces
+    Seen templateSeen{};         // the template as it was read
+    std::vector<FileId> inputs;  // the template and every piece: never the output
 };
 
 // Checks one piece's record against its file; keeps a small piece's data.
-Status CheckPiece(const std::string& name, Plan& plan, const Facts* output) {
+Status CheckPiece(const std::string& name, Plan& plan) {
     File file;
     Facts st;
     if (Status s = File::OpenPath(name, file); !s.ok()) return s;
     if (Status s = file.MeasureRegular(st); !s.ok()) return s;
-    if (output && st.id == output->id) plan.outputIsInput = true;
+    plan.inputs.push_back(st.id);
     const std::uint64_t size = st.size;
     const bool keep = size <= kKeptPieceSize && plan.kept.size() + size <= kKeptBudget;
     std::uint32_t count = 0;
@@ -74,7 +79,7 @@ Status CheckPiece(const std::string& name, Plan& plan, const Facts* output) {
         PieceStart start;
         if (Status s = ReadPieceStart(file, size, start); !s.ok()) return s;
         count = start.count;
-        plan.seen.push_back(Seen{st.id, st.size, st.modified, st.changed});
+        plan.seen.push_back(SeenOf(st));
     }
     plan.pieces.push_back(Piece{count, keep});
     plan.length += count;
@@ -83,29 +88,47 @@ Status CheckPiece(const std::string& name, Plan& plan, const Facts* output) {
 
 bool NotThere(const Status& s) { return s.fault() == Fault::FileNotFound || s.fault() == Fault::FolderNotFound; }
 
-Status MakePlan(const std::string& templatePath, const std::string& outPath, Plan& plan) {
+// The template is held from before it is read until the output is named, and
+// the first piece from its check: no split of the set meanwhile.
+Status MakePlan(const std::string& templatePath, Plan& plan, SetLocks& locks) {
+    Facts held;
+    if (Status s = locks.HoldPath(templatePath, false, held); !s.ok()) return s;
+    plan.templateSeen = SeenOf(held);
+    plan.inputs.push_back(held.id);
     SplitTemplate tpl;
     if (Status s = ReadTemplate(templatePath, tpl); !s.ok()) return s;
     if (tpl.iPieceCount < 1) return Status(Fault::BadTemplate, templatePath);
     if (std::int64_t{tpl.lFirstIndex} + tpl.iPieceCount - 1 > std::numeric_limits<std::int32_t>::max())
         return Status(Fault::BadTemplate, templatePath);
 
-    Facts output, tplFacts;
-    const Facts* out = Sys().LookPath(outPath, output).ok() ? &output : nullptr;
-    if (out && Sys().LookPath(templatePath, tplFacts).ok() && tplFacts.id == output.id) plan.outputIsInput = true;
-
     plan.base = tpl.strFileName;
     plan.firstIndex = tpl.lFirstIndex;
     plan.pieces.reserve(static_cast<std::size_t>(tpl.iPieceCount));
     for (std::int32_t i = 0; i < tpl.iPieceCount; ++i) {
-        Status s = CheckPiece(PieceFileName(plan.base, plan.firstIndex + i), plan, out);
+        Status s = CheckPiece(PieceFileName(plan.base, plan.firstIndex + i), plan);
         // A set made on the other system lies beside its template; all pieces then come from there.
         if (i == 0 && NotThere(s) && MadeElsewhere(tpl.strFileName)) {
             plan.base = BesideTemplate(templatePath, tpl.strFileName);
-            s = CheckPiece(PieceFileName(plan.base, plan.firstIndex), plan, out);
+            s = CheckPiece(PieceFileName(plan.base, plan.firstIndex), plan);
         }
         if (!s.ok()) return s;
+        if (i == 0) {
+            const std::string first = PieceFileName(plan.base, plan.firstIndex);
+            Facts piece;
+            if (Status l = locks.HoldPath(first, false, piece); !l.ok()) return l;
+            if (piece.id != plan.inputs.back()) return Status(Fault::Changed, first);
+        }
     }
+    return Status();
+}
+
+// Before the output is named: the template read is still the one at its name.
+Status TemplateUnchanged(const std::string& templatePath, const Plan& plan) {
+    Facts now;
+    if (Status s = Named(Sys().LookPath(templatePath, now), templatePath); !s.ok()) {
+        return NotThere(s) ? Status(Fault::Changed, templatePath) : s;
+    }
+    if (!Unchanged(plan.templateSeen, now)) return Status(Fault::Changed, templatePath);
     return Status();
 }
 
@@ -165,11 +188,13 @@ Status WriteIntoDevice(const Target& target, const WriteBody& write) {
 Status WriteOutput(const std::string& outPath, const Plan& plan, const WriteBody& write) {
     Target target;
     if (Status s = FindTarget(outPath, target); !s.ok()) return s;
+    if (target.exists && std::find(plan.inputs.begin(), plan.inputs.end(), target.facts.id) != plan.inputs.end())
+        return Status(Fault::OutputIsInput, outPath);
     if (target.exists && target.facts.kind == Kind::Other) return WriteIntoDevice(target, write);
     if (Status s = Writable(target, nullptr, outPath); !s.ok()) return s;
     bool folderRefused = false;
     const Status s = ReplaceWhole(target, nullptr, outPath, write, &folderRefused);
-    if (!folderRefused || !target.exists || plan.outputIsInput) return s;
+    if (!folderRefused || !target.exists) return s;
     // The folder refuses a new file or the rename, but the user may write the
     // old file: the bytes go into it in place, which is not atomic, and only
     // where no other name (a hard-linked backup) would change with it.
@@ -183,10 +208,14 @@ Status WriteOutput(const std::string& outPath, const Plan& plan, const WriteBody
 
 Status Assemble(const std::string& templatePath, const std::string& outPath) {
     Plan plan;
-    if (Status s = MakePlan(templatePath, outPath, plan); !s.ok()) return s;
+    SetLocks locks;
+    if (Status s = MakePlan(templatePath, plan, locks); !s.ok()) return s;
     Copier copier;
     if (Status s = copier.Init(); !s.ok()) return s;
-    return WriteOutput(outPath, plan, [&](const File& out) { return CopyPieces(plan, out, copier); });
+    return WriteOutput(outPath, plan, [&](const File& out) {
+        if (Status s = CopyPieces(plan, out, copier); !s.ok()) return s;
+        return TemplateUnchanged(templatePath, plan);
+    });
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <unordered_set>
 
 #include <splitmerge/naming.h>
 
@@ -13,6 +15,7 @@
 #include "paths.h"
 #include "piece_record.h"
 #include "read_ahead.h"
+#include "set_lock.h"
 #include "target.h"
 #include "template_record.h"
 #include "write_at_name.h"
@@ -45,6 +48,32 @@ Status CountPieces(std::int32_t length, std::int32_t unit, std::int32_t& count) 
     return Status();
 }
 
+// A size of 0 is what /proc and the like report for data they make as it is
+// read: such a file is no file to split.
+Status TooSmallOrNoFile(const File& in, const Facts& facts) {
+    if (facts.size == 0) {
+        std::uint8_t byte = 0;
+        std::size_t got = 0;
+        if (Status s = in.ReadSome(&byte, 1, got); !s.ok()) return s;
+        if (got > 0) return Status(Fault::NotARegularFile, in.path());
+    }
+    return Status(Fault::TooSmall);
+}
+
+// Whether the source is as it was when the split began: what a program
+// writing into it changes, in place, through a mapping or at its end.
+bool Unchanged(const Facts& before, const Facts& now) {
+    return before.id == now.id && before.size == now.size && before.modified == now.modified &&
+           before.changed == now.changed;
+}
+
+struct IdHash {
+    std::size_t operator()(const FileId& id) const noexcept {
+        return std::hash<std::uint64_t>()(id.index * 0x9E3779B97F4A7C15ULL ^ id.volume);
+    }
+};
+using Written = std::unordered_set<FileId, IdHash>;
+
 // What one split works with: the source open, the folder its set goes into.
 struct Split {
     const Folder& folder;
@@ -53,42 +82,81 @@ struct Split {
     FileId sourceId;
     Copier& copier;
     PieceFlush& flush;
+    SetLocks& locks;
+    Written& written;  // every file this split has written, so no name leads to one twice
 };
 
-// One piece record: header, size bytes of the source from offset at, lSize.
-// Its data comes from the read-ahead, and past what that holds from the source.
-Status WritePiece(const Split& split, std::int32_t k, std::uint64_t at, std::int32_t size, ReadAhead& ahead) {
-    const auto count = static_cast<std::uint32_t>(size);
-    PieceData data;
-    if (count < kReadStraight) {
-        if (Status s = ahead.Next(count, data.bytes); !s.ok()) return s;
-        data.inMemory = count;
-    } else {
-        data.rest = &split.source;
-        data.restAt = at;
+// Every name of the set fits its folder; found before anything is touched.
+Status NamesFit(const Split& split, std::int32_t count, const std::string& templateName) {
+    for (const std::string& name : {PieceFileName(split.leaf, count - 1), templateName}) {
+        bool fits = true;
+        if (Status s = Named(Sys().NameFits(split.folder.handle(), name, fits), split.folder.PathOf(name)); !s.ok())
+            return s;
+        if (!fits) return Status(Fault::NameTooLong, split.folder.PathOf(name));
     }
-    Status s = WriteAtName(split.folder, PieceFileName(split.leaf, k), &split.sourceId, PieceRecordLength(count),
-                           split.flush, [&](const File& piece) {
-                               return WritePieceRecord(piece, count, size, data, split.copier);
+    return Status();
+}
+
+// One piece record: header, size bytes of the source from offset at, lSize.
+// Small ones come from the read-ahead, larger ones straight from the source.
+Status WritePiece(const Split& split, std::int32_t k, std::uint64_t at, std::int32_t size, ReadAhead& readAhead) {
+    const auto count = static_cast<std::uint32_t>(size);
+    const bool ahead = count < kReadStraight;
+    const std::uint8_t* bytes = nullptr;
+    if (ahead) {
+        if (Status s = readAhead.Next(count, bytes); !s.ok()) return s;
+    }
+    const BytesData inMemory(bytes, count, split.copier);
+    const FileRangeData fromSource(split.source, at, count, split.copier);
+    const PieceData& data = ahead ? static_cast<const PieceData&>(inMemory) : fromSource;
+    const std::string name = PieceFileName(split.leaf, k);
+    Status s = WriteAtName(split.folder, name, &split.sourceId, PieceRecordLength(count), split.flush,
+                           [&](const File& piece) {
+                               Facts facts;
+                               if (Status m = piece.Measure(facts); !m.ok()) return m;
+                               // Another name of the set led here: a link made by hand or by a tool.
+                               if (!split.written.insert(facts.id).second)
+                                   return Status(Fault::NamesShareAFile, split.folder.PathOf(name));
+                               // A first piece made anew holds the set from now on.
+                               if (k == 0) {
+                                   if (Status l = split.locks.HoldAt(split.folder, name, true, &facts.id); !l.ok())
+                                       return l;
+                               }
+                               return WritePieceRecord(piece, size, data);
                            });
-    if (s.ok() && data.rest) ahead.ReadElsewhere(count);
+    if (s.ok() && !ahead) readAhead.ReadElsewhere(count);
     return s;
 }
 
 // Before any piece changes, the older template goes, and its removal reaches
 // the disk: a power cut must never find it over a mixture of pieces. What
 // writing the new one would refuse is refused now.
+// The older template is held while it goes, so that no assembly reads it
+// meanwhile.
 Status RemoveOlderTemplate(const Split& split, const std::string& name) {
     Target target;
     const std::string asked = split.folder.PathOf(name);
     if (Status s = FindTarget(split.folder, name, target); !s.ok()) return s;
     if (!target.exists) return Status();
     if (Status s = Writable(target, &split.sourceId, asked); !s.ok()) return s;
+    std::optional<FileId> held;
+    if (Status s = split.locks.HoldAt(split.folder, name, true, &target.facts.id, &held); !s.ok()) return s;
     if (Status s = target.folder->Remove(target.name); !s.ok()) {
         if (s.fault() == Fault::FileNotFound) return Status();
         return s;
     }
+    if (held) split.locks.Release(*held);
     return target.folder->Flush(split.source);
+}
+
+// The template must not be written over the source or a file this split wrote.
+Status TemplateApart(const Split& split, const std::string& name) {
+    Target target;
+    if (Status s = FindTarget(split.folder, name, target); !s.ok()) return s;
+    if (Status s = Writable(target, &split.sourceId, split.folder.PathOf(name)); !s.ok()) return s;
+    if (target.exists && split.written.contains(target.facts.id))
+        return Status(Fault::NamesShareAFile, split.folder.PathOf(name));
+    return Status();
 }
 
 Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
@@ -102,7 +170,8 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     std::int32_t length = 0;
     if (Status s = LengthOf(source.facts, sourcePath, length); !s.ok()) return s;
     if (unit == std::numeric_limits<std::int32_t>::max()) return Status(Fault::Overflow);
-    if (length <= unit + 1) return Status(Fault::TooSmall);
+    // A size of 0 is looked into once the file is open.
+    if (length > 0 && length <= unit + 1) return Status(Fault::TooSmall);
     // The template must be able to hold the path; find out before touching anything.
     SplitTemplate tpl;
     tpl.strFileName = sourcePath;
@@ -116,15 +185,22 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     Facts facts;
     if (Status s = in.Measure(facts); !s.ok()) return s;
     if (Status s = LengthOf(facts, sourcePath, length); !s.ok()) return s;
-    if (length <= unit + 1) return Status(Fault::TooSmall);
+    if (length <= unit + 1) return TooSmallOrNoFile(in, facts);
     std::int32_t count = 0;
     if (Status s = CountPieces(length, unit, count); !s.ok()) return s;
     Copier copier;
     if (Status s = copier.Init(); !s.ok()) return s;
+    // One split of a source at a time.
+    SetLocks locks;
+    if (Status s = locks.Hold(in, true); !s.ok()) return s;
 
-    PieceFlush flush(&folder, &in);
-    const Split split{folder, LeafOf(sourcePath), in, facts.id, copier, flush};
+    PieceFlush flush(&folder);
+    Written written;
+    const Split split{folder, LeafOf(sourcePath), in, facts.id, copier, flush, locks, written};
     const std::string templateName = TemplateFileName(split.leaf);
+    if (Status s = NamesFit(split, count, templateName); !s.ok()) return s;
+    // One split or assembly of the set at a time: the set is held through its first piece.
+    if (Status s = locks.HoldAt(folder, PieceFileName(split.leaf, 0), true); !s.ok()) return s;
     if (Status s = RemoveOlderTemplate(split, templateName); !s.ok()) return s;
 
     ReadAhead ahead(in, copier.readArea(), Copier::kBufferSize + Copier::kPage, static_cast<std::uint64_t>(length));
@@ -134,14 +210,17 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
         const std::uint64_t at = std::uint64_t{static_cast<std::uint32_t>(k)} * static_cast<std::uint32_t>(unit);
         if (Status s = WritePiece(split, k, at, size, ahead); !s.ok()) return s;
     }
-    Facts now;
-    if (Status s = in.Measure(now); !s.ok()) return s;
-    if (Status s = LengthOf(now, sourcePath, tpl.lFileLength); !s.ok()) return s;
     // Every piece is on the disk before a template describes them.
     if (Status s = flush.Finish(); !s.ok()) return s;
-    (void)in.Close();
+    // A link made to the source changes it too; that is the likelier cause.
+    if (Status s = TemplateApart(split, templateName); !s.ok()) return s;
+    Facts now;
+    if (Status s = in.Measure(now); !s.ok()) return s;
+    if (!Unchanged(facts, now)) return Status(Fault::SourceChanged, sourcePath);
+    tpl.lFileLength = length;
     tpl.iPieceCount = static_cast<std::int16_t>(count);
     tpl.lFirstIndex = 0;
+    // The source and the set stay held until the template is named.
     return WriteTemplate(folder, templateName, tpl, &split.sourceId);
 }
 

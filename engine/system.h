@@ -53,7 +53,10 @@ struct Facts {
 };
 
 enum class Access {
-    Read,        // an existing file, to read
+    Read,        // an existing file, to read; on Windows nobody may write it meanwhile
+    // An existing file, only to hold a lock on: this process and others may
+    // still read, write, replace and remove it (Windows shares it with all).
+    Hold,
     Write,       // an existing file, to write into
     CreateNew,   // a new file at a name that nothing holds
     IntoDevice,  // an existing pipe or device, to write into; opening never waits for a reader
@@ -92,6 +95,10 @@ public:
     [[nodiscard]] virtual Status Open(Handle folder, const std::string& name, Access access, Handle& file) = 0;
     // Whether this user may write the file at name, not only its folder.
     [[nodiscard]] virtual Status MayWrite(Handle folder, const std::string& name) = 0;
+    // Whether the folder's file system takes a name this long (POSIX counts
+    // bytes, Windows UTF-16 units), so that a set can be refused before any
+    // of it is written.
+    [[nodiscard]] virtual Status NameFits(Handle folder, const std::string& name, bool& fits) = 0;
     [[nodiscard]] virtual Status Remove(Handle folder, const std::string& name) = 0;
     // A new empty file in folder that no name leads to yet, and that nothing
     // is left of if the process dies (where the system allows that).

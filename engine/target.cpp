@@ -8,6 +8,11 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;
 
+bool Foreign(const Folder& folder, const Facts& facts) {
+    // Who this user is matters only in a shared folder.
+    return folder.facts().shared && ForeignInShared(folder.facts(), facts, Sys().User());
+}
+
 }  // namespace
 
 Status Writable(const Target& target, const FileId* notThis, const std::string& asked) {
@@ -15,8 +20,7 @@ Status Writable(const Target& target, const FileId* notThis, const std::string& 
     if (target.facts.kind == Kind::Folder) return Status(Fault::IsFolder, target.path);
     if (notThis && target.facts.id == *notThis) return Status(Fault::SameAsSource, asked);
     if (target.facts.kind != Kind::Regular) return Status(Fault::NotARegularFile, target.path);
-    if (ForeignInShared(target.folder->facts(), target.facts, Sys().User()))
-        return Status(Fault::AccessDenied, target.path);
+    if (Foreign(*target.folder, target.facts)) return Status(Fault::AccessDenied, target.path);
     return target.folder->MayWrite(target.name);
 }
 
@@ -29,7 +33,7 @@ Status FindTarget(const Folder& start, const std::string& name, Target& target) 
         if (target.name.empty()) return Status(Fault::IsFolder, target.path);
         if (Status s = folder.Look(target.name, target.facts, target.exists); !s.ok()) return s;
         if (!target.exists || target.facts.kind != Kind::Link) return Status();
-        if (ForeignInShared(folder.facts(), target.facts, Sys().User())) return Status(Fault::AccessDenied, target.path);
+        if (Foreign(folder, target.facts)) return Status(Fault::AccessDenied, target.path);
         std::string link;
         if (Status s = folder.ReadLink(target.name, link); !s.ok()) return s;
         const std::string next = IsAbsolutePath(link) ? link : folder.PathOf(link);

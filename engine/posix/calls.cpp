@@ -12,6 +12,10 @@ int Calls::Openat(int dir, const char* path, int flags, mode_t mode) { return ::
 int Calls::Close(int fd) { return ::close(fd); }
 ssize_t Calls::Read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
 ssize_t Calls::Writev(int fd, const iovec* iov, int count) { return ::writev(fd, iov, count); }
+int Calls::Pipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }
+ssize_t Calls::Splice(int from, int to, size_t count) {
+    return ::splice(from, nullptr, to, nullptr, count, SPLICE_F_MOVE);
+}
 int Calls::SyncFileRange(int fd, off_t offset, off_t count) {
     return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
 }
@@ -29,6 +33,7 @@ ssize_t Calls::Readlinkat(int dir, const char* path, char* buf, size_t size) {
 int Calls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int Calls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int Calls::AccessToWrite(int dir, const char* path) { return ::faccessat(dir, path, W_OK, AT_EACCESS); }
+long Calls::Fpathconf(int fd, int name) { return ::fpathconf(fd, name); }
 int Calls::LinkOpenFile(int fd, int dir, const char* to) {
     // Through /proc no privilege is needed, unlike AT_EMPTY_PATH.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);

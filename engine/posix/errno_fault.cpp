@@ -16,7 +16,7 @@ Status Failure(int error, bool writing) {
     switch (error) {
         case ENOENT: kind = Fault::FileNotFound; break;
         case ENOTDIR: kind = Fault::NotAFolder; break;
-        case ENAMETOOLONG:
+        case ENAMETOOLONG: kind = Fault::NameTooLong; break;
         case ELOOP:
         case EILSEQ:
         case EINVAL: kind = Fault::InvalidName; break;

@@ -47,7 +47,6 @@ Fault FaultOf(DWORD error, bool writing) {
         case ERROR_DIRECTORY: return Fault::NotAFolder;
         case ERROR_INVALID_NAME:
         case ERROR_BAD_PATHNAME:
-        case ERROR_FILENAME_EXCED_RANGE:
         case ERROR_NO_UNICODE_TRANSLATION:
         case kErrorStoppedOnSymlink:
         case ERROR_CANT_RESOLVE_FILENAME: return Fault::InvalidName;
@@ -65,6 +64,7 @@ Fault FaultOf(DWORD error, bool writing) {
         case ERROR_HANDLE_DISK_FULL:
         case kErrorDiskQuotaExceeded: return Fault::DiskFull;
         case ERROR_FILE_TOO_LARGE: return Fault::FileTooLarge;
+        case ERROR_FILENAME_EXCED_RANGE: return Fault::NameTooLong;
         default: return writing ? Fault::WriteError : Fault::ReadError;
     }
 }

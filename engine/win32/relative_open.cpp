@@ -17,9 +17,8 @@ Status ComponentName(const std::string& name, std::wstring& out) {
     // Win32 drops trailing dots and spaces from every name it is given: "a."
     // is "a" to every other program, and must be here too.
     while (!wide.empty() && (wide.back() == L'.' || wide.back() == L' ')) wide.pop_back();
-    if (wide.empty() ||
-        wide.find_first_of(L"\\/:\0", 0, 4) != std::wstring::npos || wide.size() > kLongestName)
-        return Status(Fault::InvalidName, {}, ERROR_FILENAME_EXCED_RANGE);
+    if (wide.empty() || wide.find_first_of(L"\\/:\0", 0, 4) != std::wstring::npos) return Status(Fault::InvalidName);
+    if (wide.size() > kLongestName) return Status(Fault::NameTooLong, {}, ERROR_FILENAME_EXCED_RANGE);
     if (IsDeviceName(wide)) return Status(Fault::DeviceName);
     out = std::move(wide);
     return Status();

@@ -12,8 +12,8 @@
 namespace engine::win32 {
 
 // name as one component in UTF-16, without the trailing dots and spaces that
-// Win32 drops: InvalidName for an empty name, one that is not UTF-8, holds a
-// separator or a ":" (a stream) or is too long; DeviceName for CON, NUL...
+// Win32 drops: InvalidName for an empty name, one that is not UTF-8 or holds
+// a separator or a ":" (a stream); NameTooLong; DeviceName for CON, NUL...
 [[nodiscard]] Status ComponentName(const std::string& name, std::wstring& out);
 
 struct RelativeOpen {

@@ -83,7 +83,7 @@ Status SystemPath(const std::string& path, std::wstring& out) {
     for (std::size_t at = 0, next; at < full.size(); at = next + 1) {
         next = full.find(L'\\', at);
         if (next == std::wstring::npos) next = full.size();
-        if (next - at > kLongestName) return Status(Fault::InvalidName, path);
+        if (next - at > kLongestName) return Status(Fault::NameTooLong, path);
     }
     out = std::move(full);
     return Status();

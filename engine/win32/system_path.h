@@ -13,7 +13,8 @@ namespace engine::win32 {
 // path (UTF-8, "\" or "/", relative to the current folder or absolute, local
 // or UNC) as "\\?\C:\..." or "\\?\UNC\server\share\...". InvalidName for an
 // empty path, text that is not UTF-8 or a ":" past the drive (a stream of a
-// file); DeviceName when the last part names a device.
+// file); NameTooLong for a part longer than kLongestName; DeviceName when
+// the last part names a device.
 [[nodiscard]] Status SystemPath(const std::string& path, std::wstring& out);
 
 // A name that Win32 opens as a device in every folder: CON, PRN, AUX, NUL,

@@ -18,6 +18,7 @@
 #include "win32/relative_open.h"
 #include "win32/sdk_gaps.h"
 #include "win32/system_path.h"
+#include "win32/wide_text.h"
 
 namespace engine {
 namespace win32 {
@@ -169,6 +170,12 @@ public:
                 how.disposition = FILE_OPEN;
                 how.options |= FILE_SEQUENTIAL_ONLY;
                 break;
+            case Access::Hold:
+                // The split writes, replaces and removes the very files it holds.
+                how.access = GENERIC_READ;
+                how.share = kShareAll;
+                how.disposition = FILE_OPEN;
+                break;
             case Access::Write:
             case Access::CreateNew:
                 how.access = GENERIC_WRITE | FILE_READ_ATTRIBUTES;
@@ -211,6 +218,17 @@ public:
         if (Status s = OpenRelative(H(folder), wide, {FILE_WRITE_DATA, kShareAll, FILE_OPEN, 0}, true, h); !s.ok())
             return s;
         CloseHandle(h);
+        return Status();
+    }
+
+    Status NameFits(Handle folder, const std::string& name, bool& fits) override {
+        std::wstring wide;
+        if (!ToWide(name, wide)) return Status(Fault::InvalidName);
+        DWORD longest = kLongestName;
+        // Where the volume does not say, the limit of NTFS, FAT and exFAT alike.
+        if (!GetVolumeInformationByHandleW(H(folder), nullptr, 0, nullptr, &longest, nullptr, nullptr, 0))
+            longest = kLongestName;
+        fits = wide.size() <= longest;
         return Status();
     }
 

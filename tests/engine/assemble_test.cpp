@@ -137,13 +137,26 @@ TEST_F(Assembly, AFailureLeavesAnExistingOutputUntouchedAndCreatesNone) {
     }
 }
 
-TEST_F(Assembly, TheOutputMayBeThePathOfAPieceOrOfTheTemplate) {
+// Written over, the template or piece would leave the set unable to assemble again.
+TEST_F(Assembly, RefusesAnOutputThatIsItsTemplateOrOneOfItsPiecesAlsoThroughALink) {
     SplitSource(70, 30);
-    ASSERT_TRUE(Assemble("src.001"));
-    EXPECT_EQ(dir.Read("src.001"), source);
-    SplitSource(70, 30);
-    ASSERT_TRUE(Assemble("src.tpl"));
-    EXPECT_EQ(dir.Read("src.tpl"), source);
+    std::vector<const char*> outs = {"src.tpl", "src.002"};
+#ifndef _WIN32
+    ASSERT_EQ(symlink("src.tpl", (dir / "to-template").c_str()), 0);
+    ASSERT_EQ(symlink("src.001", (dir / "to-piece").c_str()), 0);
+    outs.insert(outs.end(), {"to-template", "to-piece"});
+#endif
+    const std::vector<std::string> names = {"src.tpl", "src.000", "src.001", "src.002"};
+    std::vector<Bytes> before;
+    for (const std::string& name : names) before.push_back(dir.Read(name));
+    for (const char* out : outs) {
+        engine::Status why;
+        EXPECT_FALSE(engine::AssembleFile(dir / "src.tpl", dir / out, why)) << out;
+        EXPECT_EQ(why.fault(), engine::Fault::OutputIsInput) << out << ": " << why.Describe();
+        for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(dir.Read(names[i]), before[i]) << out;
+    }
+    ASSERT_TRUE(Assemble("out"));
+    EXPECT_EQ(dir.Read("out"), source);
 }
 
 #ifndef _WIN32

@@ -136,7 +136,7 @@ TEST(SplitSource, FailuresNameTheSourceAndCreateNothing) {
 #else
         {dir / "bad\xFF", Fault::NotUtf8},
 #endif
-        {dir / std::string(300, 'x'), Fault::InvalidName},
+        {dir / std::string(300, 'x'), Fault::NameTooLong},
         {"", Fault::InvalidName},
     };
     for (const auto& [path, fault] : cases) {

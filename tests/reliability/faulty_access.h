@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace reliability {
 enum class Op {
     OpenFolder, Look, ReadLink, Open, MayWrite, Remove, CreateTemporary, Publish, FlushFolder, LookPath, OpenPath,
     Measure, Read, Write, CopyRange, Truncate, KeepAttributes, Lock, StartWriteBack, Flush, CanFlushVolume,
-    FlushVolume, Close, Count
+    FlushVolume, Close, NameFits, Count
 };
 
 const char* Name(Op op);
@@ -39,6 +40,7 @@ public:
     engine::Status Open(engine::Handle folder, const std::string& name, engine::Access access,
                         engine::Handle& file) override;
     engine::Status MayWrite(engine::Handle folder, const std::string& name) override;
+    engine::Status NameFits(engine::Handle folder, const std::string& name, bool& fits) override;
     engine::Status Remove(engine::Handle folder, const std::string& name) override;
     engine::Status CreateTemporary(engine::Handle folder, engine::Temporary& temp) override;
     engine::Status Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) override;
@@ -120,6 +122,11 @@ private:
     std::map<engine::Handle, OpenFile> files_;
     std::vector<std::string> openedForWriting_;
     int opensAfterFailure_ = 0;
+
+protected:
+    // The engine's write-back thread calls too.
+    using Serial = std::lock_guard<std::recursive_mutex>;
+    std::recursive_mutex mutex_;
 };
 
 // Installs a system for the lifetime of the guard.

@@ -145,8 +145,12 @@ public:
         return lack_.refuses(Call::Open, unnamed ? "unnamed" : path, writing) ? Fail()
                                                                              : Calls::Openat(dir, path, flags, mode);
     }
-    int Fchmod(int fd, mode_t mode) override { return lack_.refuses(Call::Fchmod, "", true) ? Fail() : Calls::Fchmod(fd, mode); }
-    int Fchown(int fd, uid_t u, gid_t g) override { return lack_.refuses(Call::Fchown, "", true) ? Fail() : Calls::Fchown(fd, u, g); }
+    int Fchmod(int fd, mode_t mode) override {
+        return lack_.refuses(Call::Fchmod, "", true) ? Fail() : Calls::Fchmod(fd, mode);
+    }
+    int Fchown(int fd, uid_t u, gid_t g) override {
+        return lack_.refuses(Call::Fchown, "", true) ? Fail() : Calls::Fchown(fd, u, g);
+    }
     int LinkOpenFile(int fd, int dir, const char* to) override {
         return lack_.refuses(Call::LinkOpenFile, to, true) ? Fail() : Calls::LinkOpenFile(fd, dir, to);
     }

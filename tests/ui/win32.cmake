@@ -5,7 +5,7 @@ target_include_directories(window_driver PUBLIC ${PROJECT_SOURCE_DIR}/ui/win32 $
 target_link_libraries(window_driver PUBLIC splitmerge_form gdi32 PRIVATE project_warnings)
 
 add_executable(window_tests win32/window_test.cpp)
-target_link_libraries(window_tests PRIVATE window_driver GTest::gtest_main project_warnings)
+target_link_libraries(window_tests PRIVATE window_driver GTest::gtest_main version project_warnings)
 target_compile_definitions(window_tests PRIVATE
   SPLITMERGE_EXE="$<TARGET_FILE:splitmerge>"
   SAMPLE_GIF="$<TARGET_FILE_DIR:splitmerge>/sample.gif")

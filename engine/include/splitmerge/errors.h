@@ -34,6 +34,10 @@ enum class Fault {
     Changed,           // a piece changed between its check and its copy
     InUse,             // another program holds the file
     DeviceName,        // a Windows device name (CON, NUL, COM1, ...) given as a file name
+    SourceChanged,     // the source changed while it was split
+    NameTooLong,       // a name longer than its folder's file system takes
+    NamesShareAFile,   // a name of the set leads to a file that the split already wrote
+    OutputIsInput,     // the assembly's output is its template or one of its pieces
 };
 
 // The UTF-8 text the user sees. A non-empty path is appended after "："; bytes

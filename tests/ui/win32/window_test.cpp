@@ -2,6 +2,7 @@
 // its keys, the file dialog and every message box, and a split and an
 // assembly with Chinese names, from a folder with a Chinese name.
 #include <algorithm>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,40 @@ TEST_F(WindowTest, TitleBorderControlsAndDefaults)
     EXPECT_EQ(Program().Text(Control::txtFileLength), L"512");
 
     EXPECT_TRUE(Program().Close());
+}
+
+// The .exe's own resources: the version with the Chinese product name, and
+// the manifest the loader reads.
+TEST_F(WindowTest, VersionAndManifest)
+{
+    DWORD dwHandle = 0;
+    std::vector<char> version(GetFileVersionInfoSizeW(Exe().c_str(), &dwHandle));
+    ASSERT_FALSE(version.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(Exe().c_str(), 0, static_cast<DWORD>(version.size()), version.data()));
+    wchar_t* pszName = nullptr;
+    UINT uLength = 0;
+    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\080404b0\\ProductName",
+                               reinterpret_cast<void**>(&pszName), &uLength));
+    EXPECT_EQ(std::wstring(pszName), L"澄岚文件分割合并工具");
+
+    HMODULE exe = LoadLibraryExW(Exe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_TRUE(exe);
+    HRSRC found = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_TRUE(found);
+    const std::string strManifest(static_cast<const char*>(LockResource(LoadResource(exe, found))),
+                                  SizeofResource(exe, found));
+    FreeLibrary(exe);
+    for (const char* pszPart : {"Microsoft.Windows.Common-Controls", "<dpiAwareness", "PerMonitorV2",
+                                "<longPathAware", ">true</longPathAware>"})
+        EXPECT_NE(strManifest.find(pszPart), std::string::npos) << pszPart;
+    // A UTF-8 code page would change the ANSI names the templates hold.
+    EXPECT_EQ(strManifest.find("<activeCodePage"), std::string::npos);
+
+    // The loader took it: the window is aware of its monitor's dpi.
+    EXPECT_TRUE(AreDpiAwarenessContextsEqual(GetWindowDpiAwarenessContext(Program().Window()),
+                                             DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ||
+                GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(Program().Window())) ==
+                    DPI_AWARENESS_PER_MONITOR_AWARE);
 }
 
 // At the drawn font (twelve-pixel characters at 96 dpi, in proportion at

@@ -1,0 +1,283 @@
+// One split or assembly of a set at a time, and nothing it reads changing
+// unseen: another copy of the program runs at a chosen call of this one.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <splitmerge/engine.h>
+#include "faulty_access.h"
+#include "temp_dir.h"
+
+namespace {
+
+using engine::Describe;
+using engine::Fault;
+using reliability::FaultyAccess;
+using reliability::Installed;
+using reliability::Op;
+using testing_support::Bytes;
+using testing_support::Pattern;
+using testing_support::TempDir;
+
+constexpr std::int32_t kUnit = 1000;
+constexpr std::size_t kLength = 5 * kUnit;
+
+struct Probe {
+    int status = -1;
+    std::string output;
+};
+
+// The other copy of the program: a process of its own.
+Probe RunProbe(const std::string& verb, const std::string& a, const std::string& b) {
+    const std::string command = std::string("'") + ENGINE_PROBE + "' " + verb + " '" + a + "' '" + b + "'";
+    Probe probe;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return probe;
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) probe.output.append(buffer, n);
+    const int status = pclose(pipe);
+    probe.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return probe;
+}
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+// What the set at src.tpl assembles to, or nothing when it does not.
+Bytes Assembled(TempDir& dir, const std::string& tpl = "src.tpl") {
+    (void)std::remove((dir / "check").c_str());
+    if (!engine::AssembleFile(dir / tpl, dir / "check")) return {};
+    return dir.Read("check");
+}
+
+// Runs the split of src at unit with action just before its nth write.
+bool SplitWith(TempDir& dir, std::int32_t unit, Op op, int nth, std::function<void()> action, std::string& error) {
+    FaultyAccess fa(Op::Count, 0, Fault::None);
+    fa.Before(op, nth, std::move(action));
+    Installed installed(fa);
+    return engine::SplitFile(dir / "src", error, unit);
+}
+
+TEST(OneAtATime, ASecondSplitOfTheFileBeingSplitSaysItIsInUse) {
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    Probe second;
+    std::string error;
+    // Two windows, two piece sizes: the second starts while the first writes its second piece.
+    ASSERT_TRUE(SplitWith(dir, kUnit, Op::Write, 2, [&] { second = RunProbe("split", dir / "src", "700"); }, error))
+        << error;
+    EXPECT_EQ(second.status, 1);
+    EXPECT_TRUE(StartsWith(second.output, Describe(Fault::InUse))) << second.output;
+    EXPECT_EQ(Assembled(dir), Pattern(kLength));
+    EXPECT_FALSE(dir.Exists("src.005"));
+}
+
+TEST(OneAtATime, AReSplitWhileTheSetIsAssembledSaysItIsInUse) {
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    Probe resplit;
+    FaultyAccess fa(Op::Count, 0, Fault::None);
+    // Every piece checked, the output not yet begun.
+    fa.Before(Op::CreateTemporary, 1, [&] { resplit = RunProbe("split", dir / "src", "700"); });
+    bool ok = false;
+    {
+        Installed installed(fa);
+        ok = engine::AssembleFile(dir / "src.tpl", dir / "out");
+    }
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(resplit.status, 1);
+    EXPECT_TRUE(StartsWith(resplit.output, Describe(Fault::InUse))) << resplit.output;
+    EXPECT_EQ(dir.Read("out"), Pattern(kLength));
+    EXPECT_EQ(Assembled(dir), Pattern(kLength));
+}
+
+// A copy of the template elsewhere names the same pieces; the first piece holds them.
+TEST(OneAtATime, AnAssemblyWhileItsPiecesAreSplitAgainSaysItIsInUse) {
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    dir.Write("copy.tpl", dir.Read("src.tpl"));
+    Probe assembly;
+    // Two new pieces of 700 bytes written over the older ones of 1000.
+    ASSERT_TRUE(SplitWith(dir, 700, Op::Write, 3, [&] { assembly = RunProbe("assemble", dir / "copy.tpl", dir / "out"); },
+                          error))
+        << error;
+    EXPECT_EQ(assembly.status, 1);
+    EXPECT_TRUE(StartsWith(assembly.output, Describe(Fault::InUse))) << assembly.output;
+    EXPECT_FALSE(dir.Exists("out"));
+    EXPECT_EQ(Assembled(dir), Pattern(kLength));
+}
+
+struct Holder {
+    const char* name;
+    const char* held;  // the file another program holds
+    bool exclusive;
+    bool split;        // what is refused: a split, else an assembly
+};
+
+void PrintTo(const Holder& h, std::ostream* os) { *os << h.name; }
+
+class HeldByAnother : public ::testing::TestWithParam<Holder> {};
+
+// Held as the other copy holds it while it works; nothing of the set changes.
+TEST_P(HeldByAnother, IsRefusedAsInUseBeforeAnythingChanges) {
+    const Holder& h = GetParam();
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    const Bytes tpl = dir.Read("src.tpl"), first = dir.Read("src.000");
+    const int fd = open((dir / h.held).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, h.exclusive ? LOCK_EX : LOCK_SH), 0);
+    bool ok = true;
+    engine::Status why;
+    if (h.split) {
+        ok = engine::SplitFile(dir / "src", error, 700);
+        EXPECT_TRUE(StartsWith(error, Describe(Fault::InUse))) << error;
+    } else {
+        ok = engine::AssembleFile(dir / "src.tpl", dir / "out", why);
+        EXPECT_EQ(why.fault(), Fault::InUse) << why.Describe();
+        EXPECT_FALSE(dir.Exists("out"));
+    }
+    close(fd);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(dir.Read("src.tpl"), tpl);
+    EXPECT_EQ(dir.Read("src.000"), first);
+    EXPECT_EQ(Assembled(dir), Pattern(kLength));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, HeldByAnother,
+    ::testing::Values(Holder{"SourceBeingSplit", "src", true, true},
+                      Holder{"TemplateBeingAssembled", "src.tpl", false, true},
+                      Holder{"FirstPieceBeingAssembled", "src.000", false, true},
+                      Holder{"FirstPieceOfASetBeingSplit", "src.000", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OneAtATime, TheLocksGoWithTheProcessThatDies) {
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Dies at its second write, holding the source and the set.
+        FaultyAccess fa(Op::Count, 0, Fault::None);
+        fa.Before(Op::Write, 2, [] { _exit(3); });
+        Installed installed(fa);
+        std::string error;
+        (void)engine::SplitFile(dir / "src", error, kUnit);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    EXPECT_EQ(Assembled(dir), Pattern(kLength));
+}
+
+struct SourceChange {
+    const char* name;
+    std::function<void(const std::string&)> make;
+};
+
+void PrintTo(const SourceChange& c, std::ostream* os) { *os << c.name; }
+
+class SourceChangedWhileSplit : public ::testing::TestWithParam<SourceChange> {};
+
+TEST_P(SourceChangedWhileSplit, FailsWithItsOwnMessageAndWritesNoTemplate) {
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    std::string error;
+    // After the first piece, as another program saves the file.
+    EXPECT_FALSE(SplitWith(dir, kUnit, Op::Write, 2, [&] { GetParam().make(dir / "src"); }, error));
+    EXPECT_EQ(error, Describe(Fault::SourceChanged, dir / "src"));
+    EXPECT_FALSE(dir.Exists("src.tpl"));
+}
+
+void Rewrite(const std::string& path, int flags) {
+    const int fd = open(path.c_str(), O_WRONLY | flags);
+    const Bytes other = Pattern(10, 9);
+    if (fd < 0 || write(fd, other.data(), other.size()) != static_cast<ssize_t>(other.size()))
+        ADD_FAILURE() << "cannot write " << path;
+    close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SourceChangedWhileSplit,
+    ::testing::Values(SourceChange{"RewrittenInPlace", [](const std::string& p) { Rewrite(p, 0); }},
+                      SourceChange{"AppendedTo", [](const std::string& p) { Rewrite(p, O_APPEND); }},
+                      SourceChange{"WrittenThroughAMapping",
+                                   [](const std::string& p) {
+                                       const int fd = open(p.c_str(), O_RDWR);
+                                       void* map = mmap(nullptr, kLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+                                       if (map == MAP_FAILED) {
+                                           ADD_FAILURE() << "cannot map " << p;
+                                       } else {
+                                           static_cast<char*>(map)[kLength - 1] ^= 1;
+                                           msync(map, kLength, MS_SYNC);
+                                           munmap(map, kLength);
+                                       }
+                                       close(fd);
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TemplateChange {
+    const char* name;
+    std::function<void(TempDir&)> make;
+};
+
+void PrintTo(const TemplateChange& c, std::ostream* os) { *os << c.name; }
+
+class TemplateChangedWhileAssembled : public ::testing::TestWithParam<TemplateChange> {};
+
+TEST_P(TemplateChangedWhileAssembled, FailsBeforeTheOutputIsNamed) {
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    dir.Write("out", Pattern(100, 5));
+    FaultyAccess fa(Op::Count, 0, Fault::None);
+    // While the output's data is written.
+    fa.Before(Op::Write, 1, [&] { GetParam().make(dir); });
+    engine::Status why;
+    bool ok = true;
+    {
+        Installed installed(fa);
+        ok = engine::AssembleFile(dir / "src.tpl", dir / "out", why);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(why.fault(), Fault::Changed) << why.Describe();
+    EXPECT_EQ(why.path(), dir / "src.tpl");
+    EXPECT_EQ(dir.Read("out"), Pattern(100, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TemplateChangedWhileAssembled,
+    ::testing::Values(TemplateChange{"ReplacedByANewOne",
+                                     [](TempDir& dir) {
+                                         dir.Write("new.tpl", dir.Read("src.tpl"));
+                                         (void)std::rename((dir / "new.tpl").c_str(), (dir / "src.tpl").c_str());
+                                     }},
+                      TemplateChange{"RewrittenInPlace",
+                                     [](TempDir& dir) {
+                                         const Bytes same = dir.Read("src.tpl");
+                                         dir.Write("src.tpl", same);
+                                     }},
+                      TemplateChange{"Removed",
+                                     [](TempDir& dir) { (void)std::remove((dir / "src.tpl").c_str()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
