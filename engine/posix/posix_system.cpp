@@ -18,6 +18,7 @@
 #include "foreign_names.h"
 #include "posix/calls.h"
 #include "posix/errno_fault.h"
+#include "posix/splice_pipe.h"
 #include "system.h"
 
 namespace engine {
@@ -387,6 +388,16 @@ public:
     Status CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
                      std::uint64_t& copied) override {
         copied = 0;
+        // A pipe or device as the output would be handed the source's cached
+        // pages themselves, which may change after they were checked.
+        struct stat out {};
+        if (Os().Fstat(Fd(to), &out) != 0) return Failure(errno, true);
+        if (S_ISREG(out.st_mode)) {
+            bool spliced = false;
+            if (Status s = SpliceRange(Fd(from), Fd(to), count, buffer, copied, spliced); !s.ok() || spliced)
+                return s;
+        }
+        // Where the system cannot splice: through the buffer.
         while (copied < count) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, buffer.size()));
             std::size_t got = 0;
