@@ -1,45 +1,76 @@
 #include "durability.h"
 
+#include <utility>
+
 namespace engine {
 namespace {
 
-// Tiny pieces are left to the flush at the end, which writes them together.
-constexpr std::uint64_t kStartWriteBack = std::uint64_t{64} << 10;
+// Smaller pieces are left to the flush at the end, which writes them
+// together; starting each one's write-back cost more than it saved.
+constexpr std::uint64_t kStartWriteBack = std::uint64_t{32} << 10;
+// From this size on the start costs little beside the copy, and is made in line.
+constexpr std::uint64_t kStartInLine = std::uint64_t{1} << 20;
 // Write-back starts for every run of this many new bytes.
 constexpr std::uint64_t kWriteBehindStep = std::uint64_t{8} << 20;
 
 }  // namespace
 
-Status PieceFlush::Finished(const File& file, const Folder& folder, std::uint64_t length) {
-    if (!decided_ && anchor_) {
-        bool can = false;
-        if (Status s = anchor_->Named(Sys().CanFlushVolume(anchor_->handle(), can)); !s.ok()) return s;
-        Facts anchor;
-        if (can) {
-            if (Status s = anchor_->Measure(anchor); !s.ok()) return s;
+PieceFlush::Volume* PieceFlush::Of(std::uint64_t id) {
+    for (Volume& v : volumes_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+Status PieceFlush::Finished(File& file, const Folder& folder, std::uint64_t length) {
+    Volume* volume = nullptr;
+    if (home_) {
+        // A file is on its folder's volume.
+        const std::uint64_t id = folder.facts().id.volume;
+        volume = Of(id);
+        if (!volume) {
+            bool can = false;
+            // A file system that cannot be asked gets a flush of each piece.
+            if (!Sys().CanFlushVolume(file.handle(), can).ok()) can = false;
+            volumes_.push_back(Volume{id, can, File()});
+            volume = &volumes_.back();
         }
-        whole_ = can;
-        volume_ = anchor.id.volume;
-        decided_ = true;
     }
-    // A file is on its folder's volume.
-    if (whole_ && folder.facts().id.volume == volume_) {
-        // Its write-back starts now, while the next pieces are made.
+    if (volume && volume->whole) {
+        // Its write-back starts now, while the next pieces are made. Where
+        // the thread has enough to do, the disk is busy anyway: the piece is
+        // left to the final flush.
+        const bool kept = !volume->first.open();  // kept open to the end, below
+        if (length >= kStartWriteBack && length < kStartInLine && !kept) {
+            (void)writeBack_.Take(file);
+            return Status();
+        }
         if (length >= kStartWriteBack) (void)Sys().StartWriteBack(file.handle(), 0, 0);
-        return Status();
+    } else {
+        if (Status s = file.Flush(); !s.ok()) return s;
+        if (home_ && &folder == home_) {
+            homeNames_ = true;
+        } else if (Status s = folder.Flush(file); !s.ok()) {
+            return s;
+        }
     }
-    if (Status s = file.Flush(); !s.ok()) return s;
-    if (home_ && &folder == home_) {
-        homeNames_ = true;
-        return Status();
-    }
-    return folder.Flush(file);
+    if (volume && !volume->first.open()) volume->first = std::move(file);
+    return Status();
 }
 
 Status PieceFlush::Finish() {
-    // Data and names alike: the folders need no flush of their own.
-    if (whole_) return anchor_->Named(Sys().FlushVolume(anchor_->handle()));
-    if (homeNames_) return home_->Flush(*anchor_);
+    if (Status s = writeBack_.Finish(); !s.ok()) return s;
+    // Data and names alike: the folders of these need no flush of their own.
+    for (Volume& v : volumes_) {
+        if (!v.whole) continue;
+        if (Status s = v.first.Named(Sys().FlushVolume(v.first.handle())); !s.ok()) return s;
+    }
+    if (homeNames_) {
+        const Volume* v = Of(home_->facts().id.volume);
+        const File none;
+        if (Status s = home_->Flush(v ? v->first : none); !s.ok()) return s;
+    }
+    // Flushed: a failed close can lose nothing more.
+    for (Volume& v : volumes_) (void)v.first.Close();
     return Status();
 }
 

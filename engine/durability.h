@@ -1,41 +1,53 @@
 // When what the engine writes reaches the disk: the one place that decides.
 //
 // A file replaced whole is flushed before it is named, and its folder after.
-// Pieces are flushed together at the end where the volume can be flushed at
-// once (a flush of the whole volume costs about what a flush of one small
-// file does), each as it is finished elsewhere (FUSE: FAT, exFAT, NTFS here),
-// and every piece is on the disk before a template describes them. Large
-// writes start their write-back on the way, so the final flush finds little
-// left to do.
+// Pieces are flushed together at the end on file systems known to flush the
+// whole volume when asked (a flush of the whole volume costs about what a
+// flush of one small file does), each as it is finished elsewhere (FUSE,
+// network file systems, and wherever the file system cannot be told), and
+// every piece is on the disk before a template describes them. Large writes
+// start their write-back on the way, so the final flush finds little left to
+// do; a finished piece below a MiB starts its own on a thread (write_back.h),
+// so the copy of the next one need not wait.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <splitmerge/errors.h>
 #include "file.h"
 #include "folder.h"
+#include "write_back.h"
 
 namespace engine {
 
 class PieceFlush {
 public:
-    // Pieces written in home, or where links there lead; anchor is an open
-    // file whose volume is flushed at the end, for the pieces on it. Without
-    // an anchor each piece is flushed at once.
-    PieceFlush(const Folder* home, const File* anchor) : home_(home), anchor_(anchor) {}
+    // Pieces written in home, or where links there lead, flushed by Finish.
+    // Without home each piece is flushed at once, with its folder.
+    explicit PieceFlush(const Folder* home) : home_(home) {}
 
-    // file is complete, length bytes long, and its name in folder.
-    [[nodiscard]] Status Finished(const File& file, const Folder& folder, std::uint64_t length);
+    // file is complete, length bytes long, and its name in folder. The first
+    // piece on each file system is taken (file is left closed) and kept open
+    // to the end: it carries the flush of that file system, and with it any
+    // write-back error seen there since it was opened. Others may be taken
+    // too, to be closed by the write-back thread.
+    [[nodiscard]] Status Finished(File& file, const Folder& folder, std::uint64_t length);
     // Everything finished is on the disk, data and names.
     [[nodiscard]] Status Finish();
 
 private:
+    struct Volume {
+        std::uint64_t id = 0;
+        bool whole = false;  // flushed at once at the end
+        File first;          // the first piece finished on it
+    };
+    Volume* Of(std::uint64_t id);
+
     const Folder* home_;
-    const File* anchor_;
-    bool decided_ = false;
-    bool whole_ = false;       // anchor's volume is flushed at once
-    std::uint64_t volume_ = 0;  // anchor's
-    bool homeNames_ = false;   // home holds names to flush at the end
+    std::vector<Volume> volumes_;
+    bool homeNames_ = false;  // home holds names to flush at the end
+    WriteBackThread writeBack_;
 };
 
 // A file replaced whole: its data before its name.

@@ -30,9 +30,9 @@ Status WritePiece(const std::string& path, const FilePiece& piece) {
     Folder folder;
     if (Status s = OpenFolderOf(path, folder); !s.ok()) return s;
     Copier copier;
-    PieceFlush now(nullptr, nullptr);
+    PieceFlush now(nullptr);
     return WriteAtName(folder, LeafOf(path), nullptr, PieceRecordLength(count), now, [&](const File& file) {
-        return WritePieceRecord(file, count, piece.lSize, PieceData{piece.bytData.data(), count, nullptr, 0}, copier);
+        return WritePieceRecord(file, piece.lSize, BytesData(piece.bytData.data(), count, copier));
     });
 }
 

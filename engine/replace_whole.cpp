@@ -14,8 +14,9 @@ Status ReplaceWhole(const Target& target, const FileId* notThis, const std::stri
     Temporary temp;
     File file;
     if (Status s = at.CreateTemporary(temp, file, target.path); !s.ok()) return refused(s);
-    Status s = target.exists ? file.Named(Sys().KeepAttributes(file.handle(), target.facts)) : Status();
-    if (s.ok()) s = write(file);
+    Status s = write(file);
+    // After the data: an ordinary user's write clears set-id bits.
+    if (s.ok() && target.exists) s = file.Named(Sys().KeepAttributes(file.handle(), target.facts));
     if (s.ok()) s = FlushBeforeNaming(file);
     if (s.ok() && notThis) {
         // What the name leads to now must still not be the file to protect.

@@ -91,17 +91,17 @@ Status NamesFit(const Split& split, std::int32_t count, const std::string& templ
 }
 
 // One piece record: header, size bytes of the source from offset at, lSize.
-// Its data comes from the read-ahead, and past what that holds from the source.
-Status WritePiece(const Split& split, std::int32_t k, std::uint64_t at, std::int32_t size, ReadAhead& ahead) {
+// Small ones come from the read-ahead, larger ones straight from the source.
+Status WritePiece(const Split& split, std::int32_t k, std::uint64_t at, std::int32_t size, ReadAhead& readAhead) {
     const auto count = static_cast<std::uint32_t>(size);
-    PieceData data;
-    if (count < kReadStraight) {
-        if (Status s = ahead.Next(count, data.bytes); !s.ok()) return s;
-        data.inMemory = count;
-    } else {
-        data.rest = &split.source;
-        data.restAt = at;
+    const bool ahead = count < kReadStraight;
+    const std::uint8_t* bytes = nullptr;
+    if (ahead) {
+        if (Status s = readAhead.Next(count, bytes); !s.ok()) return s;
     }
+    const BytesData inMemory(bytes, count, split.copier);
+    const FileRangeData fromSource(split.source, at, count, split.copier);
+    const PieceData& data = ahead ? static_cast<const PieceData&>(inMemory) : fromSource;
     const std::string name = PieceFileName(split.leaf, k);
     Status s = WriteAtName(split.folder, name, &split.sourceId, PieceRecordLength(count), split.flush,
                            [&](const File& piece) {
@@ -115,9 +115,9 @@ Status WritePiece(const Split& split, std::int32_t k, std::uint64_t at, std::int
                                    if (Status l = split.locks.HoldAt(split.folder, name, true, &facts.id); !l.ok())
                                        return l;
                                }
-                               return WritePieceRecord(piece, count, size, data, split.copier);
+                               return WritePieceRecord(piece, size, data);
                            });
-    if (s.ok() && data.rest) ahead.ReadElsewhere(count);
+    if (s.ok() && !ahead) readAhead.ReadElsewhere(count);
     return s;
 }
 
@@ -187,7 +187,7 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     SetLocks locks;
     if (Status s = locks.Hold(in, true); !s.ok()) return s;
 
-    PieceFlush flush(&folder, &in);
+    PieceFlush flush(&folder);
     WrittenFiles written(folder.facts().id.volume, static_cast<std::size_t>(count));
     const Split split{folder, LeafOf(sourcePath), in, facts.id, copier, flush, locks, written};
     const std::string templateName = TemplateFileName(split.leaf);

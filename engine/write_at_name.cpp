@@ -43,10 +43,11 @@ Status WriteAtName(const Folder& folder, const std::string& name, const FileId* 
         if (Status s = at.Remove(target.name); !s.ok() && s.fault() != Fault::FileNotFound) return s;
     }
     if (Status s = at.Open(target.name, Access::CreateNew, file); !s.ok()) return s;
+    if (Status s = write(file); !s.ok()) return s;
+    // After the data: an ordinary user's write clears set-id bits.
     if (target.exists) {
         if (Status s = file.Named(Sys().KeepAttributes(file.handle(), target.facts)); !s.ok()) return s;
     }
-    if (Status s = write(file); !s.ok()) return s;
     if (Status s = flush.Finished(file, at, length); !s.ok()) return s;
     return file.Close();
 }

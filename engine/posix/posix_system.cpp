@@ -12,18 +12,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <vector>
 
 #include "foreign_names.h"
 #include "posix/calls.h"
 #include "posix/errno_fault.h"
+#include "posix/splice_pipe.h"
 #include "system.h"
 
 namespace engine {
 namespace posix {
 namespace {
 
-constexpr long kFuseMagic = 0x65735546;
+// statfs types: ext4 (and ext2, ext3), XFS, Btrfs, F2FS, tmpfs.
+constexpr decltype(statfs::f_type) kFlushedWhole[] = {0xEF53, 0x58465342, 0x9123683E, 0xF2F52010, 0x01021994};
 constexpr int kNameAttempts = 100;
 // Long runs go in calls of this size: one call for a whole 64 MiB run was
 // slower on ext4.
@@ -377,6 +380,16 @@ public:
     Status CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
                      std::uint64_t& copied) override {
         copied = 0;
+        // A pipe or device as the output would be handed the source's cached
+        // pages themselves, which may change after they were checked.
+        struct stat out {};
+        if (Os().Fstat(Fd(to), &out) != 0) return Failure(errno, true);
+        if (S_ISREG(out.st_mode)) {
+            bool spliced = false;
+            if (Status s = SpliceRange(Fd(from), Fd(to), count, buffer, copied, spliced); !s.ok() || spliced)
+                return s;
+        }
+        // Where the system cannot splice: through the buffer.
         while (copied < count) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, buffer.size()));
             std::size_t got = 0;
@@ -395,10 +408,18 @@ public:
     }
 
     Status KeepAttributes(Handle file, const Facts& old) override {
-        // Owner first: a change of owner clears set-id bits that fchmod then restores.
+        // Called once the data is written, as a write by an ordinary user
+        // clears set-id bits; owner before mode, as a change of owner does too.
         // A member of the group who is not the owner may still keep the group.
-        if (Os().Fchown(Fd(file), old.owner, old.group) != 0) (void)Os().Fchown(Fd(file), -1, old.group);
-        if (Os().Fchmod(Fd(file), old.permissions & 07777) != 0 && !Unsupported(errno)) return Failure(errno, true);
+        const int fd = Fd(file);
+        if (Os().Fchown(fd, old.owner, old.group) != 0) (void)Os().Fchown(fd, -1, old.group);
+        struct stat now {};
+        if (Os().Fstat(fd, &now) != 0) return Failure(errno, true);
+        mode_t mode = old.permissions & 07777;
+        // What was granted to the old owner or group is not handed to another.
+        if (now.st_uid != old.owner) mode &= ~mode_t{S_ISUID};
+        if (now.st_gid != old.group) mode &= ~mode_t{S_ISGID | S_IRWXG};
+        if (Os().Fchmod(fd, mode) != 0 && !Unsupported(errno)) return Failure(errno, true);
         return Status();
     }
 
@@ -422,10 +443,13 @@ public:
     }
 
     Status CanFlushVolume(Handle file, bool& can) override {
+        can = false;
         struct statfs fs {};
         if (Os().Fstatfs(Fd(file), &fs) != 0) return Failure(errno, false);
-        // syncfs does not reach a FUSE daemon (FAT, exFAT, NTFS here).
-        can = fs.f_type != kFuseMagic;
+        // Only file systems whose syncfs is known to write every file's data
+        // and names: not FUSE (the daemon need not hear of it), nor a network
+        // file system (CIFS sends the server no flush for it).
+        can = std::find(std::begin(kFlushedWhole), std::end(kFlushedWhole), fs.f_type) != std::end(kFlushedWhole);
         return Status();
     }
 

@@ -27,9 +27,10 @@ TEST(Descriptors, TheMostPiecesNeedNoMoreThanAFewOpenFiles) {
         Installed installed(assembly);
         ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "out"));
     }
-    // The source, one piece, its folder, and the first piece that holds the
-    // set (the one found and the one made in its place).
-    EXPECT_LE(split.mostOpen(), 5u);
+    // The source, one piece, its folder, the first piece that holds the set
+    // (the one found and the one made in its place), and the first piece
+    // kept for the flush of its file system.
+    EXPECT_LE(split.mostOpen(), 6u);
     // The output, one piece, the output's folder, the template and the first piece.
     EXPECT_LE(assembly.mostOpen(), 5u);
     EXPECT_EQ(dir.Read("out"), Pattern(32767));

@@ -58,11 +58,11 @@ std::string PowerLoss::Relative(const std::string& path) const {
     return full.substr(root_.size() + 1);
 }
 
-void PowerLoss::FlushNames(const std::string& folder) {
+PowerLoss::Names PowerLoss::ReadNames(const std::string& folder) {
     const std::string full = folder == "." ? root_ : root_ + "/" + folder;
     Names names;
     DIR* dir = opendir(full.c_str());
-    if (!dir) return;
+    if (!dir) return names;
     while (const dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
@@ -75,22 +75,15 @@ void PowerLoss::FlushNames(const std::string& folder) {
         names[name] = entry;
     }
     closedir(dir);
-    folders_[folder] = std::move(names);
+    return names;
 }
+
+void PowerLoss::FlushNames(const std::string& folder) { folders_[folder] = ReadNames(folder); }
 
 void PowerLoss::FlushData(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
-    const int id = IdOf(st.st_ino);
-    data_[id] = ReadAll("/proc/self/fd/" + std::to_string(fd));
-    // Its own name goes with it, if it still has the one it was opened by;
-    // nothing else of the folder does.
-    const std::string path = paths_[fd];
-    struct stat named {};
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos || ::lstat(path.c_str(), &named) != 0 || named.st_ino != st.st_ino) return;
-    const std::string folder = Relative(path.substr(0, slash));
-    if (!folder.empty()) folders_[folder][path.substr(slash + 1)] = Entry{'f', id, {}};
+    data_[IdOf(st.st_ino)] = ReadAll("/proc/self/fd/" + std::to_string(fd));
 }
 
 void PowerLoss::FlushAll() {
@@ -104,12 +97,44 @@ void PowerLoss::FlushAll() {
     }
 }
 
-void PowerLoss::Restore() {
+void PowerLoss::Capture() {
+    nowNames_["."] = ReadNames(".");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root_)) {
+        const std::string path = e.path().string();
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) nowNames_[path.substr(root_.size() + 1)] = ReadNames(path.substr(root_.size() + 1));
+        else if (S_ISREG(st.st_mode)) now_[IdOf(st.st_ino)] = ReadAll(path);
+    }
+    captured_ = true;
+}
+
+bool PowerLoss::Kept(int state, const std::string& what) const {
+    if (state < 2) return state == 1;
+    // A different, fixed part for each state and each cut.
+    std::uint64_t h = std::hash<std::string>{}(what) ^ (std::uint64_t(state) * 0x9E3779B97F4A7C15ULL) ^
+                      (std::uint64_t(calls_) << 32);
+    h ^= h >> 31, h *= 0xBF58476D1CE4E5B9ULL, h ^= h >> 29;
+    return (h >> 17) & 1;
+}
+
+void PowerLoss::Restore(int state) {
+    if (!captured_) Capture();
     for (const auto& e : std::filesystem::directory_iterator(root_)) std::filesystem::remove_all(e.path());
+    std::map<std::string, Names> folders = folders_;
+    for (const auto& [folder, names] : nowNames_) folders.emplace(folder, Names{});
     // Folders in order of their paths: a parent before what it holds.
-    for (const auto& [folder, names] : folders_) {
+    for (const auto& [folder, flushed] : folders) {
         const std::string full = folder == "." ? root_ : root_ + "/" + folder;
         std::filesystem::create_directories(full);
+        const auto current = nowNames_.find(folder);
+        const Names& now = current == nowNames_.end() ? flushed : current->second;
+        Names names = flushed;
+        for (const auto& [name, entry] : now)
+            if (!flushed.count(name) || !(flushed.at(name) == entry))
+                if (Kept(state, "name " + folder + "/" + name)) names[name] = entry;
+        for (const auto& [name, entry] : flushed)
+            if (!now.count(name) && Kept(state, "name " + folder + "/" + name)) names.erase(name);
         for (const auto& [name, entry] : names) {
             const std::string path = full + "/" + name;
             if (entry.kind == 'd') {
@@ -117,8 +142,14 @@ void PowerLoss::Restore() {
             } else if (entry.kind == 'l') {
                 std::filesystem::create_symlink(entry.link, path);
             } else {
-                const auto it = data_.find(entry.id);
-                std::ofstream(path, std::ios::binary) << (it == data_.end() ? std::string() : it->second);
+                // Never flushed: empty, unless the disk kept what was written.
+                const auto disk = data_.find(entry.id);
+                std::string bytes = disk == data_.end() ? std::string() : disk->second;
+                const auto written = now_.find(entry.id);
+                if (written != now_.end() && written->second != bytes &&
+                    Kept(state, "data " + std::to_string(entry.id)))
+                    bytes = written->second;
+                std::ofstream(path, std::ios::binary) << bytes;
             }
         }
     }
@@ -135,6 +166,7 @@ void PowerLoss::NewFile(engine::Handle file) {
 }
 
 Status PowerLoss::OpenFolder(const std::string& path, engine::Handle& folder) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.OpenFolder(path, folder);
     if (s.ok()) paths_[folder] = path;
@@ -142,6 +174,7 @@ Status PowerLoss::OpenFolder(const std::string& path, engine::Handle& folder) {
 }
 
 Status PowerLoss::Open(engine::Handle folder, const std::string& name, engine::Access access, engine::Handle& file) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.Open(folder, name, access, file);
     if (!s.ok()) return s;
@@ -151,6 +184,7 @@ Status PowerLoss::Open(engine::Handle folder, const std::string& name, engine::A
 }
 
 Status PowerLoss::CreateTemporary(engine::Handle folder, engine::Temporary& temp) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.CreateTemporary(folder, temp);
     if (!s.ok()) return s;
@@ -160,6 +194,7 @@ Status PowerLoss::CreateTemporary(engine::Handle folder, engine::Temporary& temp
 }
 
 Status PowerLoss::Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.Publish(folder, temp, name);
     if (s.ok()) paths_[temp.file] = PathIn(folder, name);
@@ -167,10 +202,12 @@ Status PowerLoss::Publish(engine::Handle folder, engine::Temporary& temp, const 
 }
 
 void PowerLoss::Discard(engine::Handle folder, engine::Temporary& temp) {
+    const Serial lock(mutex_);
     if (!Down()) inner_.Discard(folder, temp);
 }
 
 Status PowerLoss::OpenPath(const std::string& path, engine::Handle& file) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.OpenPath(path, file);
     if (s.ok()) paths_[file] = path;
@@ -178,6 +215,7 @@ Status PowerLoss::OpenPath(const std::string& path, engine::Handle& file) {
 }
 
 Status PowerLoss::Close(engine::Handle file) {
+    const Serial lock(mutex_);
     paths_.erase(file);
     if (Down()) {
         ::close(static_cast<int>(file));
@@ -187,6 +225,7 @@ Status PowerLoss::Close(engine::Handle file) {
 }
 
 Status PowerLoss::Flush(engine::Handle file) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.Flush(file);
     if (s.ok()) FlushData(static_cast<int>(file));
@@ -194,6 +233,7 @@ Status PowerLoss::Flush(engine::Handle file) {
 }
 
 Status PowerLoss::FlushFolder(engine::Handle folder, engine::Handle inIt) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.FlushFolder(folder, inIt);
     if (!s.ok()) return s;
@@ -203,6 +243,7 @@ Status PowerLoss::FlushFolder(engine::Handle folder, engine::Handle inIt) {
 }
 
 Status PowerLoss::CanFlushVolume(engine::Handle file, bool& can) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.CanFlushVolume(file, can);
     if (fuse_) can = false;
@@ -210,6 +251,7 @@ Status PowerLoss::CanFlushVolume(engine::Handle file, bool& can) {
 }
 
 Status PowerLoss::FlushVolume(engine::Handle file) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.FlushVolume(file);
     if (s.ok() && !fuse_) FlushAll();
@@ -218,47 +260,61 @@ Status PowerLoss::FlushVolume(engine::Handle file) {
 
 // The rest only count, and stop with the power.
 Status PowerLoss::Look(engine::Handle folder, const std::string& name, engine::Facts& facts, bool& exists) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Look(folder, name, facts, exists);
 }
 Status PowerLoss::ReadLink(engine::Handle folder, const std::string& name, std::string& target) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.ReadLink(folder, name, target);
 }
 Status PowerLoss::MayWrite(engine::Handle folder, const std::string& name) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.MayWrite(folder, name);
 }
 
 Status PowerLoss::NameFits(engine::Handle folder, const std::string& name, bool& fits) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.NameFits(folder, name, fits);
 }
 Status PowerLoss::Remove(engine::Handle folder, const std::string& name) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Remove(folder, name);
 }
 Status PowerLoss::LookPath(const std::string& path, engine::Facts& facts) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.LookPath(path, facts);
 }
 Status PowerLoss::Measure(engine::Handle file, engine::Facts& facts) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Measure(file, facts);
 }
 Status PowerLoss::Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Read(file, into, got);
 }
 Status PowerLoss::Write(engine::Handle file, std::span<const engine::ByteSpan> parts) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Write(file, parts);
 }
 Status PowerLoss::CopyRange(engine::Handle from, engine::Handle to, std::uint64_t count,
                             std::span<std::uint8_t> buffer, std::uint64_t& copied) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.CopyRange(from, to, count, buffer, copied);
 }
 Status PowerLoss::Truncate(engine::Handle file, std::uint64_t length) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Truncate(file, length);
 }
 Status PowerLoss::KeepAttributes(engine::Handle file, const engine::Facts& old) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.KeepAttributes(file, old);
 }
 Status PowerLoss::Lock(engine::Handle file, bool exclusive, bool wait) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Lock(file, exclusive, wait);
 }
 Status PowerLoss::StartWriteBack(engine::Handle file, std::uint64_t offset, std::uint64_t count) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.StartWriteBack(file, offset, count);
 }
 

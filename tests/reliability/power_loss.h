@@ -1,16 +1,19 @@
 // A file-access seam that knows what the disk holds: each file's bytes at its
 // last flush and each folder's names at its last flush (or at the start). A
 // power cut at the nth call stops that call and every later one; Restore()
-// then puts the disk's state in place of the folder: a file not flushed since
-// it was made is empty, one never flushed again keeps its old bytes, and
-// names made or removed since the folder's last flush are undone, but for the
-// name of a file flushed under it. It stands in front of the machine's seam,
-// whose handles are descriptors here.
+// then puts one of the states the disk may hold in place of the folder. Like
+// a disk, it may have kept any part of what was not flushed: each file's
+// unflushed data is kept or lost on its own, and each name made, changed or
+// removed since its folder's last flush is kept or undone on its own, whatever
+// became of the data of the file it names. A flush of a file reaches its data
+// only, not its name. It stands in front of the machine's seam, whose handles
+// are descriptors here.
 #pragma once
 
 #include <sys/types.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "system.h"
@@ -25,9 +28,13 @@ public:
     PowerLoss(std::string root, int cutAt, bool fuse = false);
 
     bool cut() const { return cut_; }
-    // Puts what the disk holds in place of root's tree; call after the
-    // operation (without a cut: as if the power went right after it).
-    void Restore();
+    // The states Restore can give: 0 keeps nothing unflushed, 1 everything,
+    // the others each a different part.
+    static constexpr int kStates = 8;
+    // Puts state (0 to kStates - 1) of what the disk holds in place of
+    // root's tree; call after the operation (without a cut: as if the power
+    // went right after it), as often as wanted.
+    void Restore(int state);
 
     std::uint32_t User() override { return inner_.User(); }
     engine::Status OpenFolder(const std::string& path, engine::Handle& folder) override;
@@ -63,8 +70,13 @@ private:
         char kind;     // 'f' file, 'l' symbolic link, 'd' folder
         int id = 0;    // of a file: which file, across reuse of inode numbers
         std::string link;
+        bool operator==(const Entry&) const = default;
     };
     using Names = std::map<std::string, Entry>;
+
+    void Capture();  // what the files and folders hold now, unflushed or not
+    Names ReadNames(const std::string& folder);  // relative to root
+    bool Kept(int state, const std::string& what) const;  // whether state keeps this unflushed change
 
     bool Down();  // counts a call; true once the power is off
     int IdOf(ino_t ino);
@@ -86,6 +98,12 @@ private:
     std::map<int, std::string> data_;          // what the disk holds of each file
     std::map<std::string, Names> folders_;     // what the disk holds of each folder's names
     std::map<engine::Handle, std::string> paths_;  // open files and folders
+    bool captured_ = false;
+    std::map<int, std::string> now_;          // each file's bytes at the cut
+    std::map<std::string, Names> nowNames_;   // each folder's names at the cut
+    // The engine's write-back thread calls too.
+    using Serial = std::lock_guard<std::recursive_mutex>;
+    std::recursive_mutex mutex_;
 };
 
 }  // namespace reliability

@@ -1,10 +1,12 @@
 // The power cut at every call of a split and of an assembly, with the disk
-// modelled as a FUSE file system and as any other: what the disk holds then
-// assembles to the old file, to the new one, or not at all, never to a
-// mixture; and once the call returned true, to the new one.
+// modelled as a FUSE file system and as any other: whatever part of the
+// unflushed writes the disk kept, what it holds then assembles to the old
+// file, to the new one, or not at all, never to a mixture; and once the call
+// returned true, to the new one.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -71,14 +73,19 @@ TEST_P(PowerCut, LeavesTheOldFileTheNewOneOrNothingThatAssembles) {
         }
         const bool finished = !disk.cut();
         EXPECT_TRUE(!finished || ok) << "the call failed without a cut";
-        disk.Restore();
-        SCOPED_TRACE(std::string(c.name) + (finished ? ": power cut after the call returned"
-                                                     : ": power cut at call " + std::to_string(n)));
-        c.judge(dir, finished);
+        for (int state = 0; state < PowerLoss::kStates; ++state) {
+            disk.Restore(state);
+            SCOPED_TRACE(std::string(c.name) +
+                         (finished ? ": power cut after the call returned" : ": power cut at call " + std::to_string(n)) +
+                         ", disk state " + std::to_string(state));
+            c.judge(dir, finished);
+            if (::testing::Test::HasFailure()) break;
+        }
         if (::testing::Test::HasFailure() || finished) break;
         ++points;
     }
-    std::printf("[ power    ] %s: cut at %d points\n", c.name, points);
+    std::printf("[ power    ] %s: cut at %d points, %d states of the disk at each\n", c.name, points,
+                PowerLoss::kStates);
     EXPECT_GT(points, 10);
 }
 
@@ -113,9 +120,16 @@ void OldOrNewOutput(TempDir& dir, bool finished) {
 std::vector<CutCase> Cases() {
     std::vector<CutCase> cases;
     for (bool fuse : {false, true}) {
-        const std::string disk = fuse ? "OnFuse" : "";
         cases.push_back({fuse ? "FreshSplitOnFuse" : "FreshSplit", fuse,
                          [](TempDir& dir) { dir.Write("src", kNew); }, SplitAgain, NewOrNothing});
+        // The template's folder is flushed, but not the one the pieces are in.
+        cases.push_back({fuse ? "TemplateInAnotherFolderOnFuse" : "TemplateInAnotherFolder", fuse,
+                         [](TempDir& dir) {
+                             dir.Write("src", kNew);
+                             std::filesystem::create_directory(dir / "elsewhere");
+                             std::filesystem::create_symlink("elsewhere/src.tpl", dir / "src.tpl");
+                         },
+                         SplitAgain, NewOrNothing});
         cases.push_back({fuse ? "SameSizeResplitOnFuse" : "SameSizeResplit", fuse,
                          [](TempDir& dir) {
                              Split(dir, kOld);

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include <splitmerge/engine.h>
 
 #include "as_user.h"
+#include "probe.h"
 #include "snapshot.h"
 #include "temp_dir.h"
 
@@ -73,9 +73,7 @@ protected:
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "only root can make names of two other users";
         if (const std::string why = testing_support::WhyNoOrdinaryUser(); !why.empty()) GTEST_SKIP() << why;
-        probe_ = bin_ / "engine_probe";
-        std::filesystem::copy_file(ENGINE_PROBE, probe_);
-        chmod(probe_.c_str(), 0755);
+        probe_ = reliability::ProbeIn(bin_);
     }
     TempDir bin_;
     std::string probe_;

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include <splitmerge/engine.h>
 
 #include "as_user.h"
+#include "probe.h"
 #include "snapshot.h"
 #include "temp_dir.h"
 
@@ -22,6 +22,7 @@ namespace {
 using engine::Describe;
 using engine::Fault;
 using reliability::Differences;
+using reliability::ProbeIn;
 using reliability::Take;
 using testing_support::Outcome;
 using testing_support::Pattern;
@@ -44,14 +45,6 @@ void SplitFirst(TempDir& dir, const std::string& name) {
 }
 
 void PrintTo(const DeniedCase& c, std::ostream* os) { *os << c.name; }
-
-// The probe, copied into bin where any user may run it.
-std::string ProbeIn(const TempDir& bin) {
-    const std::string probe = bin / "engine_probe";
-    std::filesystem::copy_file(ENGINE_PROBE, probe);
-    chmod(probe.c_str(), 0755);
-    return probe;
-}
 
 class AccessDenied : public ::testing::TestWithParam<DeniedCase> {
 protected:

@@ -11,7 +11,8 @@ function(add_ui_test name)
   # file dialog's remembered folders there, not in the user's settings.
   set_tests_properties(ui.${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/runtime;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config"
-    TIMEOUT 120)
+    TIMEOUT 120
+    LABELS window)
 endfunction()
 
 add_ui_test(tst_window_layout)
@@ -19,7 +20,8 @@ add_ui_test(tst_window_layout)
 add_test(NAME ui.tst_window_layout.scaled COMMAND tst_window_layout)
 set_tests_properties(ui.tst_window_layout.scaled PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=1.5;QT_FONT_DPI=120;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/runtime;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config"
-  TIMEOUT 120)
+  TIMEOUT 120
+  LABELS window)
 add_ui_test(tst_window_commands)
 add_ui_test(tst_qt_dialogs)
 add_ui_test(tst_piece_size)
@@ -35,3 +37,4 @@ add_test(NAME ui.windows_icon_is_current
   COMMAND sh -c "\"$1\" \"$2\" \"$3\" ${icon_sizes} && cmp \"$3\" \"$4\""
           sh $<TARGET_FILE:render_icon> ${PROJECT_SOURCE_DIR}/assets/splitmerge.svg
           ${CMAKE_CURRENT_BINARY_DIR}/splitmerge.ico ${PROJECT_SOURCE_DIR}/assets/splitmerge.ico)
+set_tests_properties(ui.windows_icon_is_current PROPERTIES LABELS window)

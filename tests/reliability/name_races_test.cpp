@@ -1,0 +1,96 @@
+// Another program puts a name where a piece is about to be opened: a hard
+// link to one of the user's files where a new piece is made, a symbolic link
+// to one where an old piece is rewritten in place. That file is neither
+// written nor even opened.
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+#include <splitmerge/engine.h>
+#include "faulty_access.h"
+#include "temp_dir.h"
+
+namespace {
+
+using engine::Access;
+using reliability::FaultyAccess;
+using reliability::Installed;
+using reliability::Op;
+using testing_support::Pattern;
+using testing_support::TempDir;
+
+// Runs action just before the first opening of name as access.
+class RaceAtOpen : public FaultyAccess {
+public:
+    RaceAtOpen(std::string name, Access access, std::function<void()> action)
+        : FaultyAccess(Op::Count, 0, engine::Fault::None), name_(std::move(name)), access_(access),
+          action_(std::move(action)) {}
+    engine::Status Open(engine::Handle folder, const std::string& name, Access access, engine::Handle& file) override {
+        if (action_ && name == name_ && access == access_) std::exchange(action_, nullptr)();
+        return FaultyAccess::Open(folder, name, access, file);
+    }
+    bool raced() const { return !action_; }
+
+private:
+    std::string name_;
+    Access access_;
+    std::function<void()> action_;
+};
+
+struct Race {
+    const char* name;
+    bool olderSet;  // a set of one-name pieces, rewritten in place
+    Access access;
+    void (*plant)(const TempDir& dir, const std::string& piece);
+};
+
+void PrintTo(const Race& c, std::ostream* os) { *os << c.name; }
+
+class NameRace : public ::testing::TestWithParam<Race> {};
+
+TEST_P(NameRace, TheFileItLeadsToIsNeitherWrittenNorOpened) {
+    const Race& c = GetParam();
+    TempDir dir;
+    const auto mine = Pattern(5000, 9);
+    dir.Write("mine", mine);
+    dir.Write("src", Pattern(3000, 1));
+    std::string error;
+    if (c.olderSet) {
+        ASSERT_TRUE(engine::SplitFile(dir / "src", error, 1000)) << error;
+    }
+    dir.Write("src", Pattern(3000, 2));
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (dir / "mine").c_str(), IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE), 0);
+    RaceAtOpen race("src.001", c.access, [&] { c.plant(dir, dir / "src.001"); });
+    {
+        Installed installed(race);
+        (void)engine::SplitFile(dir / "src", error, 1000);
+    }
+    char events[4096];
+    const ssize_t seen = read(watch, events, sizeof events);
+    close(watch);
+    EXPECT_TRUE(race.raced()) << "the piece was never opened that way";
+    EXPECT_LE(seen, 0) << "the file the name led to was opened";
+    EXPECT_EQ(dir.Read("mine"), mine) << "the file the name led to was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameRace,
+    ::testing::Values(Race{"HardLinkAtANewPiece", false, Access::CreateNew,
+                           [](const TempDir& dir, const std::string& piece) {
+                               ASSERT_EQ(link((dir / "mine").c_str(), piece.c_str()), 0);
+                           }},
+                      Race{"SymbolicLinkAtAPieceRewrittenInPlace", true, Access::Write,
+                           [](const TempDir& dir, const std::string& piece) {
+                               ASSERT_EQ(unlink(piece.c_str()), 0);
+                               ASSERT_EQ(symlink((dir / "mine").c_str(), piece.c_str()), 0);
+                           }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
