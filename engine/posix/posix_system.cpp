@@ -109,7 +109,8 @@ void Queue(const std::string& path, std::deque<std::string>& todo) {
 }
 
 // Takes one step from dir to name: next is the folder opened there, or -1
-// when name was a link whose target now stands at the front of todo.
+// when what stands at name (a link's target, or the folder that replaced
+// the one looked at) is now at the front of todo.
 Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, int& hops, int& next) {
     next = -1;
     if (name == "..") {
@@ -140,13 +141,20 @@ Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, in
     next = OpenDir(dir, name.c_str(), true);
     if (next < 0) return Failure(errno, false);
     struct stat opened {};
-    // Something else may stand at the name now than what was looked at.
-    const int error = Os().Fstat(next, &opened) != 0 ? errno
-                      : opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ? ENOENT : 0;
-    if (error == 0) return Status();
+    if (Os().Fstat(next, &opened) != 0) {
+        const int error = errno;
+        Os().Close(next);
+        next = -1;
+        return Failure(error, false);
+    }
+    if (opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) return Status();
+    // Another folder stands at the name now than the one looked at: it is
+    // looked at in turn, as a link would be.
     Os().Close(next);
     next = -1;
-    return Failure(error, false);
+    if (++hops > 40) return Failure(ELOOP, false);
+    todo.push_front(name);
+    return Status();
 }
 
 class PosixSystem final : public System {
