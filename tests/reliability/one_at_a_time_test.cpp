@@ -66,19 +66,26 @@ bool SplitWith(TempDir& dir, std::int32_t unit, Op op, int nth, std::function<vo
     return engine::SplitFile(dir / "src", error, unit);
 }
 
-TEST(OneAtATime, ASecondSplitOfTheFileBeingSplitSaysItIsInUse) {
+class SecondSplit : public ::testing::TestWithParam<const char*> {};
+
+// Two windows, at the same piece size or another: the second starts while
+// the first writes its second piece.
+TEST_P(SecondSplit, OfTheFileBeingSplitSaysItIsInUse) {
     TempDir dir;
     dir.Write("src", Pattern(kLength));
     Probe second;
     std::string error;
-    // Two windows, two piece sizes: the second starts while the first writes its second piece.
-    ASSERT_TRUE(SplitWith(dir, kUnit, Op::Write, 2, [&] { second = RunProbe("split", dir / "src", "700"); }, error))
+    ASSERT_TRUE(SplitWith(dir, kUnit, Op::Write, 2, [&] { second = RunProbe("split", dir / "src", GetParam()); }, error))
         << error;
     EXPECT_EQ(second.status, 1);
     EXPECT_TRUE(StartsWith(second.output, Describe(Fault::InUse))) << second.output;
     EXPECT_EQ(Assembled(dir), Pattern(kLength));
     EXPECT_FALSE(dir.Exists("src.005"));
 }
+
+INSTANTIATE_TEST_SUITE_P(PieceSizes, SecondSplit, ::testing::Values("1000", "700"), [](const auto& info) {
+    return std::string(info.param) == "1000" ? "Same" : "Other";
+});
 
 TEST(OneAtATime, AReSplitWhileTheSetIsAssembledSaysItIsInUse) {
     TempDir dir;
