@@ -50,6 +50,11 @@ Facts FactsOf(const struct stat& st) {
     return f;
 }
 
+// SMB shares: CIFS, SMB2 and the old SMB client.
+constexpr decltype(statfs::f_type) kSmb[] = {0xFF534D42, 0xFE534D42, 0x517B};
+
+bool IsSmb(decltype(statfs::f_type) type) { return std::find(std::begin(kSmb), std::end(kSmb), type) != std::end(kSmb); }
+
 // The file system keeps no permission bits or owners (FAT through FUSE).
 bool Unsupported(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
 
@@ -432,6 +437,11 @@ public:
     }
 
     Status Lock(Handle file, bool exclusive, bool wait) override {
+        // An SMB share turns the lock into a byte-range lock over the whole
+        // file, which a Windows server enforces: it would stop the writes that
+        // the holder makes through its other descriptors. No lock there.
+        struct statfs fs {};
+        if (Os().Fstatfs(Fd(file), &fs) == 0 && IsSmb(fs.f_type)) return Failure(ENOLCK, false);
         const int op = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
         while (Os().Flock(Fd(file), op) != 0) {
             if (errno != EINTR) return Failure(errno, false);
