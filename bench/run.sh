@@ -26,8 +26,12 @@ usage: bench/run.sh [options]
   --baseline-bin PATH  also time this program, built elsewhere, as the baseline
   --dir DIR            work folder (default: $TMPDIR, else ./bench-data)
   --rounds N           counted rounds per row (default 7), after one warm-up round
-  --size MIB           size of the large source (default 1024; 256 when space is short)
-  --cases LIST         which cases to run, of a,b,c (default a,b,c)
+  --size MIB           size of the large source (default 256)
+  --cases LIST         which cases to run, of a,b,c,d,e,f,g (default a,b,d,e,c):
+                       (a) the large source into 64 MiB pieces, (b) into 256 KiB,
+                       (d) into 64 KiB, (f) into 32 KiB; (e) 64 MiB into 256 KiB
+                       pieces; (g) 128 MiB into 8 KiB pieces; (c) 32767 bytes
+                       into 1-byte pieces
   --seed N             seed of the order within rounds (default: random, printed)
   --jobs N             parallel jobs for the builds (default: number of cores)
   --raw FILE           also write every timed command to FILE, a line each:
@@ -46,7 +50,7 @@ baseline_bin=""
 work_parent="${TMPDIR:-./bench-data}"
 rounds=7
 size_mib=""
-cases="a,b,c"
+cases="a,b,d,e,c"
 seed=$((SRANDOM % 1000000))
 jobs=$(nproc)
 raw=""
@@ -77,7 +81,7 @@ positive --rounds "$rounds"
 positive --jobs "$jobs"
 [[ $seed =~ ^[0-9]+$ ]] || die "--seed wants a number"
 [[ -z $size_mib ]] || positive --size "$size_mib"
-[[ $cases =~ ^[abc](,[abc])*$ ]] || die "--cases wants a list of a, b and c"
+[[ $cases =~ ^[a-g](,[a-g])*$ ]] || die "--cases wants a list of a to g"
 [[ -z $baseline_ref || -z $baseline_bin ]] || die "give --baseline or --baseline-bin, not both"
 [[ -z $build_dir || $bin_given == 0 ]] || die "give --build or --bin, not both"
 if [[ -n $raw ]]; then
@@ -125,10 +129,7 @@ trap 'exit 130' INT TERM
 # system's own needs and the small pieces' blocks.
 factor=$((3 * ${#ours[@]} + 8))
 avail=$(df --output=avail -B1 "$work" | tail -n 1 | tr -d ' ')
-if [[ -z $size_mib ]]; then
-    size_mib=1024
-    if ((avail < factor * 1024 * 1024 * 1024)); then size_mib=256; fi
-fi
+[[ -n $size_mib ]] || size_mib=256
 ((avail >= factor * size_mib * 1024 * 1024)) ||
     die "too little space in $work for a ${size_mib} MiB source ($factor times that is needed)"
 # The engine refuses a file that would make a single piece.
@@ -370,6 +371,10 @@ human() { awk -v b="$1" 'BEGIN { if (b >= 1073741824) printf "%g GiB", b / 10737
 echo "Machine"
 echo "  Date:   $(date '+%Y-%m-%d %H:%M %Z')"
 echo "  CPU:    $(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo), $(nproc) cores online"
+# Without fast short string moves the kernel copies misaligned runs slowly.
+if grep -qw fsrm /proc/cpuinfo; then fsrm=yes; else fsrm=no; fi
+echo "  Fast unaligned copies (fsrm in /proc/cpuinfo): $fsrm"
+echo "  Load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "  RAM:    $(awk '/^MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
 echo "  Kernel: $(uname -sr)"
 echo "  Tools:  $(split --version | head -n 1)"
@@ -402,6 +407,14 @@ for c in "${wanted[@]}"; do
            run_case a "$large" $((64 * 1024 * 1024)) ;;
         b) echo "(b) $(human $large) into 256 KiB pieces" >&2
            run_case b "$large" $((256 * 1024)) ;;
+        d) echo "(d) $(human $large) into 64 KiB pieces" >&2
+           run_case d "$large" $((64 * 1024)) ;;
+        e) echo "(e) 64 MiB into 256 KiB pieces" >&2
+           run_case e $((64 * 1024 * 1024)) $((256 * 1024)) ;;
+        f) echo "(f) $(human $large) into 32 KiB pieces" >&2
+           run_case f "$large" $((32 * 1024)) ;;
+        g) echo "(g) 128 MiB into 8 KiB pieces" >&2
+           run_case g $((128 * 1024 * 1024)) $((8 * 1024)) ;;
         c) echo "(c) 32767 bytes into 1-byte pieces" >&2
            run_case c 32767 1 ;;
     esac
@@ -426,16 +439,19 @@ summary() {
 # The new side's ratio to the peer: at most this, or "-" for no target.
 target_for() { # case row
     case "$1|$2" in
-        [abc]"|split vs split+sync") echo 1.0 ;;
-        [ab]"|split vs dd+fsync") echo 1.15 ;;
-        [ab]"|assemble vs cat+sync") echo 0.7 ;;
+        "e|split vs split+sync") echo 1.2 ;;
+        [a-g]"|split vs split+sync") echo 1.0 ;;
+        [abdf]"|split vs dd+fsync") echo 1.15 ;;
+        [abdefg]"|assemble vs cat+sync") echo 0.7 ;;
         "c|assemble vs cat+sync") echo 0.9 ;;
         *) echo - ;;
     esac
 }
 memory_target=8192  # KiB, the new side's peak in every case
 
-declare -A label=([a]="(a) $(human $large) / 64 MiB" [b]="(b) $(human $large) / 256 KiB" [c]="(c) 32767 B / 1 B")
+declare -A label=([a]="(a) $(human $large) / 64 MiB" [b]="(b) $(human $large) / 256 KiB"
+    [d]="(d) $(human $large) / 64 KiB" [e]="(e) 64 MiB / 256 KiB" [f]="(f) $(human $large) / 32 KiB"
+    [g]="(g) 128 MiB / 8 KiB" [c]="(c) 32767 B / 1 B")
 has_base=0
 [[ -z ${bin_of[base]+x} ]] || has_base=1
 

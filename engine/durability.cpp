@@ -5,8 +5,11 @@
 namespace engine {
 namespace {
 
-// Tiny pieces are left to the flush at the end, which writes them together.
-constexpr std::uint64_t kStartWriteBack = std::uint64_t{64} << 10;
+// Smaller pieces are left to the flush at the end, which writes them
+// together; starting each one's write-back cost more than it saved.
+constexpr std::uint64_t kStartWriteBack = std::uint64_t{32} << 10;
+// From this size on the start costs little beside the copy, and is made in line.
+constexpr std::uint64_t kStartInLine = std::uint64_t{1} << 20;
 // Write-back starts for every run of this many new bytes.
 constexpr std::uint64_t kWriteBehindStep = std::uint64_t{8} << 20;
 
@@ -33,7 +36,14 @@ Status PieceFlush::Finished(File& file, const Folder& folder, std::uint64_t leng
         }
     }
     if (volume && volume->whole) {
-        // Its write-back starts now, while the next pieces are made.
+        // Its write-back starts now, while the next pieces are made. Where
+        // the thread has enough to do, the disk is busy anyway: the piece is
+        // left to the final flush.
+        const bool kept = !volume->first.open();  // kept open to the end, below
+        if (length >= kStartWriteBack && length < kStartInLine && !kept) {
+            (void)writeBack_.Take(file);
+            return Status();
+        }
         if (length >= kStartWriteBack) (void)Sys().StartWriteBack(file.handle(), 0, 0);
     } else {
         if (Status s = file.Flush(); !s.ok()) return s;
@@ -48,6 +58,7 @@ Status PieceFlush::Finished(File& file, const Folder& folder, std::uint64_t leng
 }
 
 Status PieceFlush::Finish() {
+    if (Status s = writeBack_.Finish(); !s.ok()) return s;
     // Data and names alike: the folders of these need no flush of their own.
     for (Volume& v : volumes_) {
         if (!v.whole) continue;

@@ -7,7 +7,8 @@
 // network file systems, and wherever the file system cannot be told), and
 // every piece is on the disk before a template describes them. Large writes
 // start their write-back on the way, so the final flush finds little left to
-// do.
+// do; a finished piece below a MiB starts its own on a thread (write_back.h),
+// so the copy of the next one need not wait.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <splitmerge/errors.h>
 #include "file.h"
 #include "folder.h"
+#include "write_back.h"
 
 namespace engine {
 
@@ -28,7 +30,8 @@ public:
     // file is complete, length bytes long, and its name in folder. The first
     // piece on each file system is taken (file is left closed) and kept open
     // to the end: it carries the flush of that file system, and with it any
-    // write-back error seen there since it was opened.
+    // write-back error seen there since it was opened. Others may be taken
+    // too, to be closed by the write-back thread.
     [[nodiscard]] Status Finished(File& file, const Folder& folder, std::uint64_t length);
     // Everything finished is on the disk, data and names.
     [[nodiscard]] Status Finish();
@@ -44,6 +47,7 @@ private:
     const Folder* home_;
     std::vector<Volume> volumes_;
     bool homeNames_ = false;  // home holds names to flush at the end
+    WriteBackThread writeBack_;
 };
 
 // A file replaced whole: its data before its name.

@@ -33,48 +33,44 @@ std::uint64_t PieceRecordLength(std::uint32_t count) {
     return layout::kPieceHeader + std::uint64_t{count} + layout::kPieceTrailer;
 }
 
-Status WritePieceRecord(const File& piece, std::uint32_t count, std::int32_t lSize, const PieceData& data,
-                        Copier& copier) {
-    if (Status s = copier.Init(); !s.ok()) return s;
+Status WritePieceRecord(const File& piece, std::int32_t lSize, const PieceData& data) {
+    std::uint8_t header[layout::kPieceHeader];
+    MakePieceHeader(data.size(), header);
     std::uint8_t trailer[layout::kPieceTrailer];
     layout::Put32(trailer, static_cast<std::uint32_t>(lSize));
-    if (data.inMemory > Copier::kBufferSize) {
-        // Only a caller's own buffer is this large: written from where it is.
-        std::uint8_t header[layout::kPieceHeader];
-        MakePieceHeader(count, header);
-        const ByteSpan parts[] = {{header, sizeof header}, {data.bytes, data.inMemory}, {trailer, sizeof trailer}};
-        return piece.Write(parts);
-    }
-    // Built where its bytes are aligned as they will be in the file.
-    std::uint8_t* record = copier.writeArea();
-    MakePieceHeader(count, record);
-    ShiftedCopy(record + layout::kPieceHeader, data.bytes, data.inMemory);
-    std::size_t inRecord = data.inMemory;
-    if (inRecord < count && count <= Copier::kBufferSize && data.rest) {
-        // The rest straight into its place in the record.
-        if (Status s = data.rest->ReadExactly(record + layout::kPieceHeader + inRecord, count - inRecord,
-                                              Fault::ReadError);
-            !s.ok())
-            return s;
-        inRecord = count;
-    }
-    const std::size_t head = layout::kPieceHeader + inRecord;
-    if (inRecord == count) {
-        // The whole record in one call.
-        std::memcpy(record + head, trailer, sizeof trailer);
-        const ByteSpan whole{record, head + sizeof trailer};
+    return data.WriteBetween(piece, ByteSpan{header, sizeof header}, ByteSpan{trailer, sizeof trailer});
+}
+
+Status BytesData::WriteBetween(const File& piece, ByteSpan before, ByteSpan after) const {
+    const ByteSpan parts[] = {before, {bytes_, count_}, after};
+    if (count_ > Copier::kBufferSize) return piece.Write(parts);
+    // Built where its bytes are aligned as they will be in the file, and
+    // written with one call.
+    if (Status s = copier_.Init(); !s.ok()) return s;
+    std::uint8_t* record = copier_.writeArea();
+    std::memcpy(record, before.data, before.size);
+    ShiftedCopy(record + before.size, bytes_, count_);
+    std::memcpy(record + before.size + count_, after.data, after.size);
+    const ByteSpan whole{record, before.size + count_ + after.size};
+    return piece.Write(std::span(&whole, 1));
+}
+
+Status FileRangeData::WriteBetween(const File& piece, ByteSpan before, ByteSpan after) const {
+    if (Status s = copier_.Init(); !s.ok()) return s;
+    if (count_ <= Copier::kBufferSize) {
+        // Read straight into its place in the record, written with one call.
+        std::uint8_t* record = copier_.writeArea();
+        std::memcpy(record, before.data, before.size);
+        if (Status s = from_.ReadExactly(record + before.size, count_, Fault::ReadError); !s.ok()) return s;
+        std::memcpy(record + before.size + count_, after.data, after.size);
+        const ByteSpan whole{record, before.size + count_ + after.size};
         return piece.Write(std::span(&whole, 1));
     }
-    const ByteSpan first{record, head};
-    if (Status s = piece.Write(std::span(&first, 1)); !s.ok()) return s;
-    if (!data.rest) return Status(Fault::ReadError);
+    if (Status s = piece.Write(std::span(&before, 1)); !s.ok()) return s;
     WriteBehind behind;
-    behind.Wrote(piece, head);
-    if (Status s = copier.Copy(*data.rest, data.restAt, piece, head, count - inRecord, Fault::ReadError, &behind);
-        !s.ok())
-        return s;
-    const ByteSpan last{trailer, sizeof trailer};
-    return piece.Write(std::span(&last, 1));
+    behind.Wrote(piece, before.size);
+    if (Status s = copier_.Copy(from_, at_, piece, before.size, count_, Fault::ReadError, &behind); !s.ok()) return s;
+    return piece.Write(std::span(&after, 1));
 }
 
 Status ReadPieceStart(const File& file, std::uint64_t size, PieceStart& start) {

@@ -13,21 +13,50 @@
 
 namespace engine {
 
-// Where a record's data comes from: its first inMemory bytes at bytes, the
-// rest (if any) read from rest, whose position is at offset restAt.
-struct PieceData {
-    const std::uint8_t* bytes = nullptr;
-    std::size_t inMemory = 0;
-    const File* rest = nullptr;
-    std::uint64_t restAt = 0;
+// A piece's data. The writer has it written between the record's header and
+// trailer and never knows where it comes from.
+class PieceData {
+public:
+    virtual ~PieceData() = default;
+    virtual std::uint32_t size() const = 0;
+    // Writes before, the data, then after, at piece's position.
+    [[nodiscard]] virtual Status WriteBetween(const File& piece, ByteSpan before, ByteSpan after) const = 0;
+};
+
+// Bytes in memory.
+class BytesData final : public PieceData {
+public:
+    BytesData(const std::uint8_t* bytes, std::uint32_t count, Copier& copier)
+        : bytes_(bytes), count_(count), copier_(copier) {}
+    std::uint32_t size() const override { return count_; }
+    [[nodiscard]] Status WriteBetween(const File& piece, ByteSpan before, ByteSpan after) const override;
+
+private:
+    const std::uint8_t* bytes_;
+    std::uint32_t count_;
+    Copier& copier_;
+};
+
+// The next count bytes of a file, from its position, which is at offset at.
+class FileRangeData final : public PieceData {
+public:
+    FileRangeData(const File& from, std::uint64_t at, std::uint32_t count, Copier& copier)
+        : from_(from), at_(at), count_(count), copier_(copier) {}
+    std::uint32_t size() const override { return count_; }
+    [[nodiscard]] Status WriteBetween(const File& piece, ByteSpan before, ByteSpan after) const override;
+
+private:
+    const File& from_;
+    std::uint64_t at_;
+    std::uint32_t count_;
+    Copier& copier_;
 };
 
 // The length of the record of count data bytes.
 std::uint64_t PieceRecordLength(std::uint32_t count);
 
-// Writes the record of count data bytes and lSize into piece, from its start.
-[[nodiscard]] Status WritePieceRecord(const File& piece, std::uint32_t count, std::int32_t lSize,
-                                      const PieceData& data, Copier& copier);
+// Writes the record of data and lSize into piece, from its start.
+[[nodiscard]] Status WritePieceRecord(const File& piece, std::int32_t lSize, const PieceData& data);
 
 // Where an open piece file's data is: its byte count, and its offset in the
 // file, where the file's position stands after ReadPieceStart.

@@ -32,7 +32,7 @@ Status WritePiece(const std::string& path, const FilePiece& piece) {
     Copier copier;
     PieceFlush now(nullptr);
     return WriteAtName(folder, LeafOf(path), nullptr, PieceRecordLength(count), now, [&](const File& file) {
-        return WritePieceRecord(file, count, piece.lSize, PieceData{piece.bytData.data(), count, nullptr, 0}, copier);
+        return WritePieceRecord(file, piece.lSize, BytesData(piece.bytData.data(), count, copier));
     });
 }
 

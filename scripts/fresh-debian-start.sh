@@ -50,7 +50,8 @@ timeout 1200 xvfb-run -a -s "-screen 0 1024x768x24" \
 
     started=$(date +%s)
     debootstrap --variant=minbase bookworm "$root" "$mirror" >"$folder/debootstrap.log" 2>&1 ||
-        { tail -n 20 "$folder/debootstrap.log" >&2; fail "debootstrap failed; its log is $folder/debootstrap.log."; }
+        { tail -n 20 "$folder/debootstrap.log" >&2
+          fail "debootstrap failed (it needs $mirror; DEBIAN_MIRROR names another); its log is $folder/debootstrap.log."; }
     echo "Minimal Debian 12 made in $(( $(date +%s) - started ))s: $(chroot "$root" dpkg-query -W | wc -l) packages"
     cp -L /etc/resolv.conf "$root/etc/resolv.conf"
     mount -t proc proc "$root/proc"

@@ -12,6 +12,10 @@ int Calls::Openat(int dir, const char* path, int flags, mode_t mode) { return ::
 int Calls::Close(int fd) { return ::close(fd); }
 ssize_t Calls::Read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
 ssize_t Calls::Writev(int fd, const iovec* iov, int count) { return ::writev(fd, iov, count); }
+int Calls::Pipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }
+ssize_t Calls::Splice(int from, int to, size_t count) {
+    return ::splice(from, nullptr, to, nullptr, count, SPLICE_F_MOVE);
+}
 int Calls::SyncFileRange(int fd, off_t offset, off_t count) {
     return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);
 }

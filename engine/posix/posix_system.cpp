@@ -18,6 +18,7 @@
 #include "foreign_names.h"
 #include "posix/calls.h"
 #include "posix/errno_fault.h"
+#include "posix/splice_pipe.h"
 #include "system.h"
 
 namespace engine {
@@ -48,6 +49,11 @@ Facts FactsOf(const struct stat& st) {
     f.shared = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
     return f;
 }
+
+// SMB shares: CIFS, SMB2 and the old SMB client.
+constexpr decltype(statfs::f_type) kSmb[] = {0xFF534D42, 0xFE534D42, 0x517B};
+
+bool IsSmb(decltype(statfs::f_type) type) { return std::find(std::begin(kSmb), std::end(kSmb), type) != std::end(kSmb); }
 
 // The file system keeps no permission bits or owners (FAT through FUSE).
 bool Unsupported(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
@@ -108,7 +114,8 @@ void Queue(const std::string& path, std::deque<std::string>& todo) {
 }
 
 // Takes one step from dir to name: next is the folder opened there, or -1
-// when name was a link whose target now stands at the front of todo.
+// when what stands at name (a link's target, or the folder that replaced
+// the one looked at) is now at the front of todo.
 Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, int& hops, int& next) {
     next = -1;
     if (name == "..") {
@@ -139,13 +146,20 @@ Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, in
     next = OpenDir(dir, name.c_str(), true);
     if (next < 0) return Failure(errno, false);
     struct stat opened {};
-    // Something else may stand at the name now than what was looked at.
-    const int error = Os().Fstat(next, &opened) != 0 ? errno
-                      : opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ? ENOENT : 0;
-    if (error == 0) return Status();
+    if (Os().Fstat(next, &opened) != 0) {
+        const int error = errno;
+        Os().Close(next);
+        next = -1;
+        return Failure(error, false);
+    }
+    if (opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) return Status();
+    // Another folder stands at the name now than the one looked at: it is
+    // looked at in turn, as a link would be.
     Os().Close(next);
     next = -1;
-    return Failure(error, false);
+    if (++hops > 40) return Failure(ELOOP, false);
+    todo.push_front(name);
+    return Status();
 }
 
 class PosixSystem final : public System {
@@ -379,6 +393,16 @@ public:
     Status CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
                      std::uint64_t& copied) override {
         copied = 0;
+        // A pipe or device as the output would be handed the source's cached
+        // pages themselves, which may change after they were checked.
+        struct stat out {};
+        if (Os().Fstat(Fd(to), &out) != 0) return Failure(errno, true);
+        if (S_ISREG(out.st_mode)) {
+            bool spliced = false;
+            if (Status s = SpliceRange(Fd(from), Fd(to), count, buffer, copied, spliced); !s.ok() || spliced)
+                return s;
+        }
+        // Where the system cannot splice: through the buffer.
         while (copied < count) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, buffer.size()));
             std::size_t got = 0;
@@ -413,6 +437,11 @@ public:
     }
 
     Status Lock(Handle file, bool exclusive, bool wait) override {
+        // An SMB share turns the lock into a byte-range lock over the whole
+        // file, which a Windows server enforces: it would stop the writes that
+        // the holder makes through its other descriptors. No lock there.
+        struct statfs fs {};
+        if (Os().Fstatfs(Fd(file), &fs) == 0 && IsSmb(fs.f_type)) return Failure(ENOLCK, false);
         const int op = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
         while (Os().Flock(Fd(file), op) != 0) {
             if (errno != EINTR) return Failure(errno, false);

@@ -70,9 +70,10 @@ std::vector<std::string> FaultyAccess::openFiles() const {
     return paths;
 }
 
-std::uint32_t FaultyAccess::User() { return inner_.User(); }
+std::uint32_t FaultyAccess::User() { const Serial lock(mutex_); return inner_.User(); }
 
 Status FaultyAccess::OpenFolder(const std::string& path, Handle& folder) {
+    const Serial lock(mutex_);
     if (Hit(Op::OpenFolder, path, false)) return Refuse();
     Status s = inner_.OpenFolder(path, folder);
     if (s.ok()) Opened(folder, OpenFile{path});
@@ -80,16 +81,19 @@ Status FaultyAccess::OpenFolder(const std::string& path, Handle& folder) {
 }
 
 Status FaultyAccess::Look(Handle folder, const std::string& name, Facts& facts, bool& exists) {
+    const Serial lock(mutex_);
     if (Hit(Op::Look, PathIn(folder, name), false)) return Refuse();
     return inner_.Look(folder, name, facts, exists);
 }
 
 Status FaultyAccess::ReadLink(Handle folder, const std::string& name, std::string& target) {
+    const Serial lock(mutex_);
     if (Hit(Op::ReadLink, PathIn(folder, name), false)) return Refuse();
     return inner_.ReadLink(folder, name, target);
 }
 
 Status FaultyAccess::Open(Handle folder, const std::string& name, Access access, Handle& file) {
+    const Serial lock(mutex_);
     const std::string path = PathIn(folder, name);
     const bool writing = access != Access::Read;
     if (Hit(Op::Open, path, writing)) return Refuse();
@@ -99,21 +103,25 @@ Status FaultyAccess::Open(Handle folder, const std::string& name, Access access,
 }
 
 Status FaultyAccess::MayWrite(Handle folder, const std::string& name) {
+    const Serial lock(mutex_);
     if (Hit(Op::MayWrite, PathIn(folder, name), false)) return Refuse();
     return inner_.MayWrite(folder, name);
 }
 
 Status FaultyAccess::NameFits(Handle folder, const std::string& name, bool& fits) {
+    const Serial lock(mutex_);
     if (Hit(Op::NameFits, PathIn(folder, name), false)) return Refuse();
     return inner_.NameFits(folder, name, fits);
 }
 
 Status FaultyAccess::Remove(Handle folder, const std::string& name) {
+    const Serial lock(mutex_);
     if (Hit(Op::Remove, PathIn(folder, name), true)) return Refuse();
     return inner_.Remove(folder, name);
 }
 
 Status FaultyAccess::CreateTemporary(Handle folder, engine::Temporary& temp) {
+    const Serial lock(mutex_);
     const std::string path = PathIn(folder, "(new file)");
     if (Hit(Op::CreateTemporary, path, true, true)) return Refuse();
     Status s = inner_.CreateTemporary(folder, temp);
@@ -122,6 +130,7 @@ Status FaultyAccess::CreateTemporary(Handle folder, engine::Temporary& temp) {
 }
 
 Status FaultyAccess::Publish(Handle folder, engine::Temporary& temp, const std::string& name) {
+    const Serial lock(mutex_);
     if (Hit(Op::Publish, PathIn(folder, name), true)) {
         inner_.Discard(folder, temp);
         return Refuse();
@@ -134,20 +143,23 @@ Status FaultyAccess::Publish(Handle folder, engine::Temporary& temp, const std::
     return s;
 }
 
-void FaultyAccess::Discard(Handle folder, engine::Temporary& temp) { inner_.Discard(folder, temp); }
+void FaultyAccess::Discard(Handle folder, engine::Temporary& temp) { const Serial lock(mutex_); inner_.Discard(folder, temp); }
 
 Status FaultyAccess::FlushFolder(Handle folder, Handle inIt) {
+    const Serial lock(mutex_);
     // A flush is a write, of a folder's names.
     if (Hit(Op::FlushFolder, folder, true)) return Refuse();
     return inner_.FlushFolder(folder, inIt);
 }
 
 Status FaultyAccess::LookPath(const std::string& path, Facts& facts) {
+    const Serial lock(mutex_);
     if (Hit(Op::LookPath, path, false)) return Refuse();
     return inner_.LookPath(path, facts);
 }
 
 Status FaultyAccess::OpenPath(const std::string& path, Handle& file) {
+    const Serial lock(mutex_);
     if (Hit(Op::OpenPath, path, false)) return Refuse();
     Status s = inner_.OpenPath(path, file);
     if (s.ok()) Opened(file, OpenFile{path});
@@ -155,16 +167,19 @@ Status FaultyAccess::OpenPath(const std::string& path, Handle& file) {
 }
 
 Status FaultyAccess::Measure(Handle file, Facts& facts) {
+    const Serial lock(mutex_);
     if (Hit(Op::Measure, file, Of(file).writing)) return Refuse();
     return inner_.Measure(file, facts);
 }
 
 Status FaultyAccess::Read(Handle file, std::span<std::uint8_t> into, std::size_t& got) {
+    const Serial lock(mutex_);
     if (Hit(Op::Read, file, false)) return Refuse();
     return inner_.Read(file, into, got);
 }
 
 Status FaultyAccess::Write(Handle file, std::span<const ByteSpan> parts) {
+    const Serial lock(mutex_);
     if (file == broken_) return Refuse();
     if (files_.count(file)) files_[file].flushed = false;
     if (!Hit(Op::Write, file, true)) return inner_.Write(file, parts);
@@ -187,6 +202,7 @@ Status FaultyAccess::Write(Handle file, std::span<const ByteSpan> parts) {
 
 Status FaultyAccess::CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
                                std::uint64_t& copied) {
+    const Serial lock(mutex_);
     if (to == broken_) return Refuse();
     if (files_.count(to)) files_[to].flushed = false;
     // The copy reads the one and writes the other: a failure here is told as
@@ -198,26 +214,31 @@ Status FaultyAccess::CopyRange(Handle from, Handle to, std::uint64_t count, std:
 }
 
 Status FaultyAccess::Truncate(Handle file, std::uint64_t length) {
+    const Serial lock(mutex_);
     if (Hit(Op::Truncate, file, true)) return Refuse();
     return inner_.Truncate(file, length);
 }
 
 Status FaultyAccess::KeepAttributes(Handle file, const Facts& old) {
+    const Serial lock(mutex_);
     if (Hit(Op::KeepAttributes, file, true)) return Refuse();
     return inner_.KeepAttributes(file, old);
 }
 
 Status FaultyAccess::Lock(Handle file, bool exclusive, bool wait) {
+    const Serial lock(mutex_);
     if (Hit(Op::Lock, file, false)) return Refuse();
     return inner_.Lock(file, exclusive, wait);
 }
 
 Status FaultyAccess::StartWriteBack(Handle file, std::uint64_t offset, std::uint64_t count) {
+    const Serial lock(mutex_);
     if (Hit(Op::StartWriteBack, file, true)) return Refuse();
     return inner_.StartWriteBack(file, offset, count);
 }
 
 Status FaultyAccess::Flush(Handle file) {
+    const Serial lock(mutex_);
     // A flush is a write, of data.
     if (Hit(Op::Flush, file, true)) return Refuse();
     Status s = inner_.Flush(file);
@@ -226,11 +247,13 @@ Status FaultyAccess::Flush(Handle file) {
 }
 
 Status FaultyAccess::CanFlushVolume(Handle file, bool& can) {
+    const Serial lock(mutex_);
     if (Hit(Op::CanFlushVolume, file, false)) return Refuse();
     return inner_.CanFlushVolume(file, can);
 }
 
 Status FaultyAccess::FlushVolume(Handle file) {
+    const Serial lock(mutex_);
     if (Hit(Op::FlushVolume, file, true)) return Refuse();
     Status s = inner_.FlushVolume(file);
     if (s.ok())
@@ -239,6 +262,7 @@ Status FaultyAccess::FlushVolume(Handle file) {
 }
 
 Status FaultyAccess::Close(Handle file) {
+    const Serial lock(mutex_);
     const OpenFile f = Of(file);
     files_.erase(file);
     if (file == broken_) broken_ = engine::kNoHandle;

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,11 @@ private:
     std::map<engine::Handle, OpenFile> files_;
     std::vector<std::string> openedForWriting_;
     int opensAfterFailure_ = 0;
+
+protected:
+    // The engine's write-back thread calls too.
+    using Serial = std::lock_guard<std::recursive_mutex>;
+    std::recursive_mutex mutex_;
 };
 
 // Installs a system for the lifetime of the guard.

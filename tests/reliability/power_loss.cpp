@@ -166,6 +166,7 @@ void PowerLoss::NewFile(engine::Handle file) {
 }
 
 Status PowerLoss::OpenFolder(const std::string& path, engine::Handle& folder) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.OpenFolder(path, folder);
     if (s.ok()) paths_[folder] = path;
@@ -173,6 +174,7 @@ Status PowerLoss::OpenFolder(const std::string& path, engine::Handle& folder) {
 }
 
 Status PowerLoss::Open(engine::Handle folder, const std::string& name, engine::Access access, engine::Handle& file) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.Open(folder, name, access, file);
     if (!s.ok()) return s;
@@ -182,6 +184,7 @@ Status PowerLoss::Open(engine::Handle folder, const std::string& name, engine::A
 }
 
 Status PowerLoss::CreateTemporary(engine::Handle folder, engine::Temporary& temp) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.CreateTemporary(folder, temp);
     if (!s.ok()) return s;
@@ -191,6 +194,7 @@ Status PowerLoss::CreateTemporary(engine::Handle folder, engine::Temporary& temp
 }
 
 Status PowerLoss::Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.Publish(folder, temp, name);
     if (s.ok()) paths_[temp.file] = PathIn(folder, name);
@@ -198,10 +202,12 @@ Status PowerLoss::Publish(engine::Handle folder, engine::Temporary& temp, const 
 }
 
 void PowerLoss::Discard(engine::Handle folder, engine::Temporary& temp) {
+    const Serial lock(mutex_);
     if (!Down()) inner_.Discard(folder, temp);
 }
 
 Status PowerLoss::OpenPath(const std::string& path, engine::Handle& file) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.OpenPath(path, file);
     if (s.ok()) paths_[file] = path;
@@ -209,6 +215,7 @@ Status PowerLoss::OpenPath(const std::string& path, engine::Handle& file) {
 }
 
 Status PowerLoss::Close(engine::Handle file) {
+    const Serial lock(mutex_);
     paths_.erase(file);
     if (Down()) {
         ::close(static_cast<int>(file));
@@ -218,6 +225,7 @@ Status PowerLoss::Close(engine::Handle file) {
 }
 
 Status PowerLoss::Flush(engine::Handle file) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.Flush(file);
     if (s.ok()) FlushData(static_cast<int>(file));
@@ -225,6 +233,7 @@ Status PowerLoss::Flush(engine::Handle file) {
 }
 
 Status PowerLoss::FlushFolder(engine::Handle folder, engine::Handle inIt) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.FlushFolder(folder, inIt);
     if (!s.ok()) return s;
@@ -234,6 +243,7 @@ Status PowerLoss::FlushFolder(engine::Handle folder, engine::Handle inIt) {
 }
 
 Status PowerLoss::CanFlushVolume(engine::Handle file, bool& can) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.CanFlushVolume(file, can);
     if (fuse_) can = false;
@@ -241,6 +251,7 @@ Status PowerLoss::CanFlushVolume(engine::Handle file, bool& can) {
 }
 
 Status PowerLoss::FlushVolume(engine::Handle file) {
+    const Serial lock(mutex_);
     if (Down()) return Off();
     Status s = inner_.FlushVolume(file);
     if (s.ok() && !fuse_) FlushAll();
@@ -249,47 +260,61 @@ Status PowerLoss::FlushVolume(engine::Handle file) {
 
 // The rest only count, and stop with the power.
 Status PowerLoss::Look(engine::Handle folder, const std::string& name, engine::Facts& facts, bool& exists) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Look(folder, name, facts, exists);
 }
 Status PowerLoss::ReadLink(engine::Handle folder, const std::string& name, std::string& target) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.ReadLink(folder, name, target);
 }
 Status PowerLoss::MayWrite(engine::Handle folder, const std::string& name) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.MayWrite(folder, name);
 }
 
 Status PowerLoss::NameFits(engine::Handle folder, const std::string& name, bool& fits) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.NameFits(folder, name, fits);
 }
 Status PowerLoss::Remove(engine::Handle folder, const std::string& name) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Remove(folder, name);
 }
 Status PowerLoss::LookPath(const std::string& path, engine::Facts& facts) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.LookPath(path, facts);
 }
 Status PowerLoss::Measure(engine::Handle file, engine::Facts& facts) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Measure(file, facts);
 }
 Status PowerLoss::Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Read(file, into, got);
 }
 Status PowerLoss::Write(engine::Handle file, std::span<const engine::ByteSpan> parts) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Write(file, parts);
 }
 Status PowerLoss::CopyRange(engine::Handle from, engine::Handle to, std::uint64_t count,
                             std::span<std::uint8_t> buffer, std::uint64_t& copied) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.CopyRange(from, to, count, buffer, copied);
 }
 Status PowerLoss::Truncate(engine::Handle file, std::uint64_t length) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Truncate(file, length);
 }
 Status PowerLoss::KeepAttributes(engine::Handle file, const engine::Facts& old) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.KeepAttributes(file, old);
 }
 Status PowerLoss::Lock(engine::Handle file, bool exclusive, bool wait) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.Lock(file, exclusive, wait);
 }
 Status PowerLoss::StartWriteBack(engine::Handle file, std::uint64_t offset, std::uint64_t count) {
+    const Serial lock(mutex_);
     return Down() ? Off() : inner_.StartWriteBack(file, offset, count);
 }
 

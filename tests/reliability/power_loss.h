@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "system.h"
@@ -100,6 +101,9 @@ private:
     bool captured_ = false;
     std::map<int, std::string> now_;          // each file's bytes at the cut
     std::map<std::string, Names> nowNames_;   // each folder's names at the cut
+    // The engine's write-back thread calls too.
+    using Serial = std::lock_guard<std::recursive_mutex>;
+    std::recursive_mutex mutex_;
 };
 
 }  // namespace reliability

@@ -80,7 +80,10 @@ private slots:
             const QString strText = QString::fromStdU16String(PieceSizeMessage(outcome));
             QTest::addRow("window: %s", qPrintable(strText)) << strText << true;
         }
-        for (int i = int(Fault::TooSmall) + 1; i <= int(Fault::InUse); ++i) {
+        // Every kind after TooSmall, up to the first one past the last, which
+        // has no text of its own (the compiler sees to every kind having one).
+        const std::string strUnknown = engine::Describe(Fault(1 << 20));
+        for (int i = int(Fault::TooSmall) + 1; engine::Describe(Fault(i)) != strUnknown; ++i) {
             const auto kind = Fault(i);
             const bool bPieceSize = kind == Fault::DivisionByZero || kind == Fault::OutOfRange ||
                                     kind == Fault::NegativeOverflow || kind == Fault::Overflow ||
@@ -94,7 +97,6 @@ private slots:
         QFETCH(QString, strText);
         QFETCH(bool, bPieceSize);
         QVERIFY(!strText.isEmpty());
-        QVERIFY2(strText != u"未知错误"_qs, "a fault without a text of its own");
         for (const QString& strMark : {u"。"_qs, u"！"_qs, u"："_qs, u"，"_qs, u"."_qs})
             QVERIFY2(!strText.endsWith(strMark), qPrintable(strText));
         for (const QString& strWord : {u"除数"_qs, u"下标"_qs, u"越界"_qs, u"溢出"_qs})

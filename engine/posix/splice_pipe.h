@@ -1,0 +1,24 @@
+// Moving a file's bytes into another inside the kernel: spliced from the
+// source into a pipe of the engine's own, which then holds references to the
+// source's cached pages, and from there into the output, the one copy. A
+// read and a write copy every byte twice, through user memory, and on CPUs
+// without fast string moves the kernel's copy into a misaligned buffer is
+// slow.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include <splitmerge/errors.h>
+
+namespace engine::posix {
+
+// Moves up to count bytes from the position of from to that of to, a
+// regular file, through this thread's pipe; moved says how many are at the
+// output, fewer than count where from ends first. spliced is false where the
+// system cannot splice these files: the rest, from moved on, is the
+// caller's. What the pipe held then went through spare to the output.
+[[nodiscard]] Status SpliceRange(int from, int to, std::uint64_t count, std::span<std::uint8_t> spare,
+                                 std::uint64_t& moved, bool& spliced);
+
+}  // namespace engine::posix

@@ -1,0 +1,45 @@
+// Starting the write-back of finished pieces on a thread of its own: the
+// call that starts it waits while the file system lays out the file's blocks
+// and queues them, as long as copying a small piece takes, and the copy need
+// not wait for it. The thread closes each file it is given; a failure to
+// start or to close is kept for Finish, so none is lost.
+// Calls of the system seam come from this thread and the caller's at once.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <splitmerge/errors.h>
+#include "file.h"
+
+namespace engine {
+
+class WriteBackThread {
+public:
+    WriteBackThread() = default;
+    WriteBackThread(const WriteBackThread&) = delete;
+    WriteBackThread& operator=(const WriteBackThread&) = delete;
+    ~WriteBackThread();  // as Finish, the result dropped: the operation failed already
+
+    // Takes file, closed and left empty, to start its write-back and close it.
+    // False, and the file stays the caller's, when the thread has enough to
+    // do already or cannot be started.
+    bool Take(File& file);
+    // Waits until every file taken is started and closed; the first failure.
+    [[nodiscard]] Status Finish();
+
+private:
+    void Run();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<File> queue_;  // guarded by mutex_
+    bool stopping_ = false;   // guarded by mutex_
+    Status failure_;          // guarded by mutex_
+    std::thread thread_;
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// Pieces whose write-back is started on the engine's own thread, which also
+// closes them: a failure there must still fail the split, name the piece,
+// and leave no template over the set.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <splitmerge/engine.h>
+#include "faulty_access.h"
+#include "temp_dir.h"
+
+namespace {
+
+using reliability::FaultyAccess;
+using reliability::Installed;
+using reliability::Op;
+using testing_support::Pattern;
+using testing_support::TempDir;
+
+constexpr std::int32_t kUnit = 100 << 10;  // pieces handed to the thread
+constexpr int kPieces = 12;
+
+TEST(WriteBackThread, EveryFailureToStartOrCloseAPieceFailsTheSplit) {
+    for (const Op op : {Op::StartWriteBack, Op::Close}) {
+        int reached = 0;
+        for (int n = 1; n < 1000; ++n) {
+            TempDir dir;
+            dir.Write("src", Pattern(std::size_t{kPieces} * kUnit - 7, 3));
+            FaultyAccess fa(op, n, engine::Fault::WriteError);
+            std::string message;
+            bool ok = false;
+            {
+                Installed installed(fa);
+                ok = engine::SplitFile(dir / "src", message, kUnit);
+            }
+            if (!fa.injected()) {
+                EXPECT_TRUE(ok) << message;
+                break;
+            }
+            SCOPED_TRACE(std::string(reliability::Name(op)) + " #" + std::to_string(n) + " on " + fa.failedPath());
+            EXPECT_TRUE(fa.openFiles().empty()) << "left open: " << fa.openFiles().front();
+            // A close of what was only read loses nothing: the source, a folder.
+            if (op == Op::Close && !fa.failedWhileWriting()) continue;
+            // The first piece stays open to the end, for the final flush, and
+            // starts its write-back in line: advice, which that flush checks.
+            if (op == Op::StartWriteBack && fa.failedPath() == dir / "src.000") continue;
+            ++reached;
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(message, engine::Describe(engine::Fault::WriteError, fa.failedPath()));
+            EXPECT_FALSE(dir.Exists("src.tpl"));
+        }
+        // Which call is the nth depends on how the two threads take turns;
+        // a piece finished while the thread is busy gets no start of its own.
+        EXPECT_GE(reached, op == Op::Close ? kPieces / 2 : 1) << reliability::Name(op);
+    }
+}
+
+}  // namespace
