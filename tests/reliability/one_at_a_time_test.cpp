@@ -325,3 +325,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The output's name made a link to a piece after the pieces were checked.
+TEST(OneAtATime, AnOutputLinkedToAPieceMeanwhileIsRefused) {
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    const Bytes piece = dir.Read("src.001");
+    FaultyAccess fa(Op::Count, 0, Fault::None);
+    // The second folder opened is the output's, as it is written.
+    fa.Before(Op::OpenFolder, 2, [&] {
+        if (symlink("src.001", (dir / "out").c_str()) != 0) ADD_FAILURE() << "cannot link out";
+    });
+    engine::Status why;
+    bool ok = true;
+    {
+        Installed installed(fa);
+        ok = engine::AssembleFile(dir / "src.tpl", dir / "out", why);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(why.fault(), Fault::OutputIsInput) << why.Describe();
+    EXPECT_EQ(dir.Read("src.001"), piece);
+}
+
+}  // namespace
