@@ -1,6 +1,7 @@
 // Pieces whose write-back is started on the engine's own thread, which also
-// closes them: a failure there must still fail the split, name the piece,
-// and leave no template over the set.
+// closes them, and small pieces whose volume it flushes on the way: a
+// failure there must still fail the split, name the piece, and leave no
+// template over the set.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +54,35 @@ TEST(WriteBackThread, EveryFailureToStartOrCloseAPieceFailsTheSplit) {
         // a piece finished while the thread is busy gets no start of its own.
         EXPECT_GE(reached, op == Op::Close ? kPieces / 2 : 1) << reliability::Name(op);
     }
+}
+
+TEST(WriteBackThread, EveryFailedFlushOfTheVolumeOnTheWayFailsTheSplit) {
+    constexpr std::int32_t kSmall = 8 << 10;  // pieces whose volume is flushed every few MiB of them
+    int reached = 0;
+    for (int n = 1; n < 100; ++n) {
+        TempDir dir;
+        dir.Write("src", Pattern(std::size_t{20} << 20, 5));
+        FaultyAccess fa(Op::FlushVolume, n, engine::Fault::WriteError);
+        std::string message;
+        bool ok = false;
+        {
+            Installed installed(fa);
+            ok = engine::SplitFile(dir / "src", message, kSmall);
+        }
+        if (!fa.injected()) {
+            EXPECT_TRUE(ok) << message;
+            break;
+        }
+        SCOPED_TRACE("flush #" + std::to_string(n) + " on " + fa.failedPath());
+        ++reached;
+        EXPECT_FALSE(ok);
+        // Told about the first piece, which carries the flush of its volume.
+        EXPECT_EQ(message, engine::Describe(engine::Fault::WriteError, dir / "src.000"));
+        EXPECT_FALSE(dir.Exists("src.tpl"));
+        EXPECT_TRUE(fa.openFiles().empty()) << "left open: " << fa.openFiles().front();
+    }
+    // The final flush, and at least one on the way.
+    EXPECT_GE(reached, 2);
 }
 
 }  // namespace
