@@ -21,6 +21,11 @@ using testing_support::TempDir;
 constexpr std::int32_t kUnit = 100 << 10;  // pieces handed to the thread
 constexpr int kPieces = 12;
 
+bool SplitThrough(FaultyAccess& fa, const TempDir& dir, std::int32_t unit, std::string& message) {
+    Installed installed(fa);
+    return engine::SplitFile(dir / "src", message, unit);
+}
+
 TEST(WriteBackThread, EveryFailureToStartOrCloseAPieceFailsTheSplit) {
     for (const Op op : {Op::StartWriteBack, Op::Close}) {
         int reached = 0;
@@ -29,11 +34,7 @@ TEST(WriteBackThread, EveryFailureToStartOrCloseAPieceFailsTheSplit) {
             dir.Write("src", Pattern(std::size_t{kPieces} * kUnit - 7, 3));
             FaultyAccess fa(op, n, engine::Fault::WriteError);
             std::string message;
-            bool ok = false;
-            {
-                Installed installed(fa);
-                ok = engine::SplitFile(dir / "src", message, kUnit);
-            }
+            const bool ok = SplitThrough(fa, dir, kUnit, message);
             if (!fa.injected()) {
                 EXPECT_TRUE(ok) << message;
                 break;
@@ -64,11 +65,7 @@ TEST(WriteBackThread, EveryFailedFlushOfTheVolumeOnTheWayFailsTheSplit) {
         dir.Write("src", Pattern(std::size_t{20} << 20, 5));
         FaultyAccess fa(Op::FlushVolume, n, engine::Fault::WriteError);
         std::string message;
-        bool ok = false;
-        {
-            Installed installed(fa);
-            ok = engine::SplitFile(dir / "src", message, kSmall);
-        }
+        const bool ok = SplitThrough(fa, dir, kSmall, message);
         if (!fa.injected()) {
             EXPECT_TRUE(ok) << message;
             break;
