@@ -4,8 +4,8 @@
 // exactly the files that were checked.
 #include <splitmerge/assemble.h>
 
-#include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <splitmerge/naming.h>
@@ -14,6 +14,7 @@
 #include "durability.h"
 #include "file.h"
 #include "guard.h"
+#include "paths.h"
 #include "piece_record.h"
 #include "replace_whole.h"
 #include "set_lock.h"
@@ -56,7 +57,10 @@ struct Plan {
     std::vector<std::uint8_t> kept;
     std::uint64_t length = 0;
     Seen templateSeen{};         // the template as it was read
-    std::vector<FileId> inputs;  // the template and every piece: never the output
+    FileId templateId;
+    std::optional<FileId> output;  // the file at the output's name when the plan was made
+    FileId checked;                // the last piece checked
+    bool outputIsInput = false;    // the output is the template or one of the pieces
 };
 
 // Checks one piece's record against its file; keeps a small piece's data.
@@ -65,7 +69,8 @@ Status CheckPiece(const std::string& name, Plan& plan) {
     Facts st;
     if (Status s = File::OpenPath(name, file); !s.ok()) return s;
     if (Status s = file.MeasureRegular(st); !s.ok()) return s;
-    plan.inputs.push_back(st.id);
+    plan.checked = st.id;
+    if (plan.output && st.id == *plan.output) plan.outputIsInput = true;
     const std::uint64_t size = st.size;
     const bool keep = size <= kKeptPieceSize && plan.kept.size() + size <= kKeptBudget;
     std::uint32_t count = 0;
@@ -89,11 +94,15 @@ bool NotThere(const Status& s) { return s.fault() == Fault::FileNotFound || s.fa
 
 // The template is held from before it is read until the output is named, and
 // the first piece from its check: no split of the set meanwhile.
-Status MakePlan(const std::string& templatePath, Plan& plan, SetLocks& locks) {
+Status MakePlan(const std::string& templatePath, const std::string& outPath, Plan& plan, SetLocks& locks) {
     Facts held;
     if (Status s = locks.HoldPath(templatePath, false, held); !s.ok()) return s;
     plan.templateSeen = SeenOf(held);
-    plan.inputs.push_back(held.id);
+    plan.templateId = held.id;
+    // What cannot be found now is told when the output is written.
+    Target out;
+    if (FindTarget(outPath, out).ok() && out.exists) plan.output = out.facts.id;
+    if (plan.output == held.id) plan.outputIsInput = true;
     SplitTemplate tpl;
     if (Status s = ReadTemplate(templatePath, tpl); !s.ok()) return s;
     if (tpl.iPieceCount < 1) return Status(Fault::BadTemplate, templatePath);
@@ -105,8 +114,8 @@ Status MakePlan(const std::string& templatePath, Plan& plan, SetLocks& locks) {
     plan.pieces.reserve(static_cast<std::size_t>(tpl.iPieceCount));
     for (std::int32_t i = 0; i < tpl.iPieceCount; ++i) {
         Status s = CheckPiece(PieceFileName(plan.base, plan.firstIndex + i), plan);
-        // A set made on Windows lies beside its template; all pieces then come from there.
-        if (i == 0 && NotThere(s) && HasWindowsForm(tpl.strFileName)) {
+        // A set made on the other system lies beside its template; all pieces then come from there.
+        if (i == 0 && NotThere(s) && MadeElsewhere(tpl.strFileName)) {
             plan.base = BesideTemplate(templatePath, tpl.strFileName);
             s = CheckPiece(PieceFileName(plan.base, plan.firstIndex), plan);
         }
@@ -115,8 +124,21 @@ Status MakePlan(const std::string& templatePath, Plan& plan, SetLocks& locks) {
             const std::string first = PieceFileName(plan.base, plan.firstIndex);
             Facts piece;
             if (Status l = locks.HoldPath(first, false, piece); !l.ok()) return l;
-            if (piece.id != plan.inputs.back()) return Status(Fault::Changed, first);
+            if (piece.id != plan.checked) return Status(Fault::Changed, first);
         }
+    }
+    return plan.outputIsInput ? Status(Fault::OutputIsInput, outPath) : Status();
+}
+
+// Whether file is the template or a piece, for an output that is not the
+// file the plan was made with: its pieces are looked at again.
+Status PartOfTheSet(const Plan& plan, const FileId& file, bool& part) {
+    part = file == plan.templateId;
+    for (std::size_t i = 0; !part && i < plan.pieces.size(); ++i) {
+        Facts piece;
+        const std::string name = PieceFileName(plan.base, plan.firstIndex + static_cast<std::int32_t>(i));
+        if (Status s = Named(Sys().LookPath(name, piece), name); !s.ok()) return s;
+        part = piece.id == file;
     }
     return Status();
 }
@@ -187,8 +209,11 @@ Status WriteIntoDevice(const Target& target, const WriteBody& write) {
 Status WriteOutput(const std::string& outPath, const Plan& plan, const WriteBody& write) {
     Target target;
     if (Status s = FindTarget(outPath, target); !s.ok()) return s;
-    if (target.exists && std::find(plan.inputs.begin(), plan.inputs.end(), target.facts.id) != plan.inputs.end())
-        return Status(Fault::OutputIsInput, outPath);
+    if (target.exists && target.facts.id != plan.output) {
+        bool part = false;
+        if (Status s = PartOfTheSet(plan, target.facts.id, part); !s.ok()) return s;
+        if (part) return Status(Fault::OutputIsInput, outPath);
+    }
     if (target.exists && target.facts.kind == Kind::Other) return WriteIntoDevice(target, write);
     if (Status s = Writable(target, nullptr, outPath); !s.ok()) return s;
     bool folderRefused = false;
@@ -208,7 +233,7 @@ Status WriteOutput(const std::string& outPath, const Plan& plan, const WriteBody
 Status Assemble(const std::string& templatePath, const std::string& outPath) {
     Plan plan;
     SetLocks locks;
-    if (Status s = MakePlan(templatePath, plan, locks); !s.ok()) return s;
+    if (Status s = MakePlan(templatePath, outPath, plan, locks); !s.ok()) return s;
     Copier copier;
     if (Status s = copier.Init(); !s.ok()) return s;
     return WriteOutput(outPath, plan, [&](const File& out) {

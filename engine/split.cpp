@@ -3,7 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <unordered_set>
 
 #include <splitmerge/naming.h>
 
@@ -19,6 +18,7 @@
 #include "target.h"
 #include "template_record.h"
 #include "write_at_name.h"
+#include "written_files.h"
 
 namespace engine {
 namespace {
@@ -67,13 +67,6 @@ bool Unchanged(const Facts& before, const Facts& now) {
            before.changed == now.changed;
 }
 
-struct IdHash {
-    std::size_t operator()(const FileId& id) const noexcept {
-        return std::hash<std::uint64_t>()(id.index * 0x9E3779B97F4A7C15ULL ^ id.volume);
-    }
-};
-using Written = std::unordered_set<FileId, IdHash>;
-
 // What one split works with: the source open, the folder its set goes into.
 struct Split {
     const Folder& folder;
@@ -83,7 +76,7 @@ struct Split {
     Copier& copier;
     PieceFlush& flush;
     SetLocks& locks;
-    Written& written;  // every file this split has written, so no name leads to one twice
+    WrittenFiles& written;
 };
 
 // Every name of the set fits its folder; found before anything is touched.
@@ -115,7 +108,7 @@ Status WritePiece(const Split& split, std::int32_t k, std::uint64_t at, std::int
                                Facts facts;
                                if (Status m = piece.Measure(facts); !m.ok()) return m;
                                // Another name of the set led here: a link made by hand or by a tool.
-                               if (!split.written.insert(facts.id).second)
+                               if (!split.written.Add(facts.id))
                                    return Status(Fault::NamesShareAFile, split.folder.PathOf(name));
                                // A first piece made anew holds the set from now on.
                                if (k == 0) {
@@ -154,7 +147,7 @@ Status TemplateApart(const Split& split, const std::string& name) {
     Target target;
     if (Status s = FindTarget(split.folder, name, target); !s.ok()) return s;
     if (Status s = Writable(target, &split.sourceId, split.folder.PathOf(name)); !s.ok()) return s;
-    if (target.exists && split.written.contains(target.facts.id))
+    if (target.exists && split.written.Has(target.facts.id))
         return Status(Fault::NamesShareAFile, split.folder.PathOf(name));
     return Status();
 }
@@ -195,7 +188,7 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     if (Status s = locks.Hold(in, true); !s.ok()) return s;
 
     PieceFlush flush(&folder);
-    Written written;
+    WrittenFiles written(folder.facts().id.volume, static_cast<std::size_t>(count));
     const Split split{folder, LeafOf(sourcePath), in, facts.id, copier, flush, locks, written};
     const std::string templateName = TemplateFileName(split.leaf);
     if (Status s = NamesFit(split, count, templateName); !s.ok()) return s;

@@ -17,7 +17,12 @@ Status WriteInPlace(const Target& target, const FileId* notThis, const std::stri
     }
     taken = true;
     if (Status s = write(file); !s.ok()) return s;
-    if (now.size > length) return file.Truncate(length);
+    if (now.size > length) {
+        if (Status s = file.Truncate(length); !s.ok()) return s;
+    }
+    // The write cleared its set-id bits, unless this user is privileged; as
+    // its owner the user may set them again. Where not, they stay cleared.
+    if (now.permissions & 06000) (void)Sys().KeepAttributes(file.handle(), now);
     return Status();
 }
 

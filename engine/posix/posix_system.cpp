@@ -50,6 +50,11 @@ Facts FactsOf(const struct stat& st) {
     return f;
 }
 
+// SMB shares: CIFS, SMB2 and the old SMB client.
+constexpr decltype(statfs::f_type) kSmb[] = {0xFF534D42, 0xFE534D42, 0x517B};
+
+bool IsSmb(decltype(statfs::f_type) type) { return std::find(std::begin(kSmb), std::end(kSmb), type) != std::end(kSmb); }
+
 // The file system keeps no permission bits or owners (FAT through FUSE).
 bool Unsupported(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
 
@@ -109,7 +114,8 @@ void Queue(const std::string& path, std::deque<std::string>& todo) {
 }
 
 // Takes one step from dir to name: next is the folder opened there, or -1
-// when name was a link whose target now stands at the front of todo.
+// when what stands at name (a link's target, or the folder that replaced
+// the one looked at) is now at the front of todo.
 Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, int& hops, int& next) {
     next = -1;
     if (name == "..") {
@@ -140,13 +146,20 @@ Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, in
     next = OpenDir(dir, name.c_str(), true);
     if (next < 0) return Failure(errno, false);
     struct stat opened {};
-    // Something else may stand at the name now than what was looked at.
-    const int error = Os().Fstat(next, &opened) != 0 ? errno
-                      : opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ? ENOENT : 0;
-    if (error == 0) return Status();
+    if (Os().Fstat(next, &opened) != 0) {
+        const int error = errno;
+        Os().Close(next);
+        next = -1;
+        return Failure(error, false);
+    }
+    if (opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) return Status();
+    // Another folder stands at the name now than the one looked at: it is
+    // looked at in turn, as a link would be.
     Os().Close(next);
     next = -1;
-    return Failure(error, false);
+    if (++hops > 40) return Failure(ELOOP, false);
+    todo.push_front(name);
+    return Status();
 }
 
 class PosixSystem final : public System {
@@ -207,7 +220,8 @@ public:
     Status Open(Handle folder, const std::string& name, Access access, Handle& file) override {
         int flags = O_NOFOLLOW;
         switch (access) {
-            case Access::Read: flags |= O_RDONLY; break;
+            case Access::Read:
+            case Access::Hold: flags |= O_RDONLY; break;
             case Access::Write:
             case Access::IntoDevice: flags |= O_WRONLY; break;
             // Exclusive: whatever appeared at the name meanwhile is never written through.
@@ -424,6 +438,11 @@ public:
     }
 
     Status Lock(Handle file, bool exclusive, bool wait) override {
+        // An SMB share turns the lock into a byte-range lock over the whole
+        // file, which a Windows server enforces: it would stop the writes that
+        // the holder makes through its other descriptors. No lock there.
+        struct statfs fs {};
+        if (Os().Fstatfs(Fd(file), &fs) == 0 && IsSmb(fs.f_type)) return Failure(ENOLCK, false);
         const int op = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
         while (Os().Flock(Fd(file), op) != 0) {
             if (errno != EINTR) return Failure(errno, false);

@@ -1,6 +1,7 @@
 // An output replaced by an ordinary user keeps its permission bits, set-id
-// bits too, which the kernel clears at that user's first write; and what the
-// old owner or group was granted is not handed to whoever owns the new file.
+// bits too, which the kernel clears at that user's first write, and so does
+// one written in place; what the old owner or group was granted is not
+// handed to whoever owns the new file.
 // As root each case runs the assembly as user 65534 (as_user.h); as anyone
 // else as that user, and the cases that need another user's file are skipped.
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ struct ModeCase {
     bool foreignOwner;  // the old output is root's
     bool foreignGroup;  // the old output's group is root's
     mode_t after;
+    bool inPlace = false;  // in a folder the user may not write: the output is written into
 };
 
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
@@ -52,19 +54,25 @@ TEST_P(KeptMode, TheReplacedOutputKeepsWhatItsOwnerMayKeep) {
     dir.Write("src", source);
     std::string error;
     ASSERT_TRUE(engine::SplitFile(dir / "src", error, 10000)) << error;
-    dir.Write("out", Pattern(100, 6));
-    const std::string out = dir / "out";
+    const std::string out = c.inPlace ? dir / "locked/out" : dir / "out";
+    if (c.inPlace) {
+        ASSERT_EQ(mkdir((dir / "locked").c_str(), 0755), 0);
+    }
+    dir.Write(c.inPlace ? "locked/out" : "out", Pattern(100, 6));
     // The user who assembles: 65534 under root, else this one.
     const uid_t user = geteuid() == 0 ? 65534 : geteuid();
     const gid_t group = geteuid() == 0 ? 65534 : getegid();
     ASSERT_EQ(lchown(out.c_str(), c.foreignOwner ? 0 : user, c.foreignGroup ? 0 : group), 0);
     ASSERT_EQ(chmod(out.c_str(), c.before), 0);
+    if (c.inPlace) {
+        ASSERT_EQ(chmod((dir / "locked").c_str(), 0555), 0);
+    }
 
     const Outcome run = RunAsOrdinaryUser({probe_, "assemble", dir / "src.tpl", out});
     ASSERT_EQ(run.status, 0) << run.output;
     struct stat st {};
     ASSERT_EQ(stat(out.c_str(), &st), 0);
-    EXPECT_EQ(dir.Read("out"), source);
+    EXPECT_EQ(dir.Read(c.inPlace ? "locked/out" : "out"), source);
     EXPECT_EQ(st.st_uid, user);
     EXPECT_EQ(st.st_gid, group);
     EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << "mode 0" << c.before << " became 0" << (st.st_mode & 07777);
@@ -76,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"SetGroupId", 02750, false, false, 02750},
                       ModeCase{"Both", 06711, false, false, 06711},
                       ModeCase{"Plain", 0640, false, false, 0640},
+                      ModeCase{"SetUserIdWrittenInPlace", 04755, false, false, 04755, true},
+                      ModeCase{"SetGroupIdWrittenInPlace", 02750, false, false, 02750, true},
                       // Root's group cannot be kept: its bits and set-group-id go.
                       ModeCase{"AnotherGroup", 02775, false, true, 0705},
                       // Nor root as owner, in a folder the user may write: set-user-id goes.

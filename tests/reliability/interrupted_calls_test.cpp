@@ -1,10 +1,14 @@
 // Below the seam: a signal interrupts a call, or another program takes a name
-// between two calls. The seam tries again, and the operation succeeds.
+// or swaps a folder between two calls. The seam tries again, and the
+// operation succeeds.
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include <splitmerge/engine.h>
 #include "posix/calls.h"
@@ -85,5 +89,47 @@ INSTANTIATE_TEST_SUITE_P(
                       // The name was taken meanwhile: another one.
                       Interruption{"NameTaken", Call::LinkOpenFile, EEXIST}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Another folder renamed over the one on the way between the look at its name
+// and its opening: the folder opened is looked at again, and the whole
+// output lands in the one folder that stands there then.
+class SwappingFolder : public Calls {
+public:
+    explicit SwappingFolder(const TempDir& dir) : dir_(dir) {}
+    int Openat(int dir, const char* path, int flags, mode_t mode) override {
+        if (!swapped_ && (flags & O_DIRECTORY) && (flags & O_NOFOLLOW) && std::string(path) == "work") {
+            swapped_ = true;
+            if (rename((dir_ / "work").c_str(), (dir_ / "old").c_str()) != 0 ||
+                mkdir((dir_ / "work").c_str(), 0755) != 0)
+                ADD_FAILURE() << "cannot swap the folder";
+        }
+        return Calls::Openat(dir, path, flags, mode);
+    }
+    bool swapped_ = false;
+
+private:
+    const TempDir& dir_;
+};
+
+TEST(FolderOnTheWay, SwappedBetweenItsLookAndItsOpeningIsLookedAtAgain) {
+    TempDir dir;
+    dir.Write("src", Pattern(3000, 3));
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, 1000)) << error;
+    mkdir((dir / "work").c_str(), 0755);
+    SwappingFolder calls(dir);
+    engine::posix::SetCalls(&calls);
+    const bool assembled = engine::AssembleFile(dir / "src.tpl", dir / "work/out");
+    engine::posix::SetCalls(nullptr);
+    EXPECT_TRUE(calls.swapped_);
+    EXPECT_TRUE(assembled);
+    EXPECT_EQ(dir.List("work"), std::vector<std::string>{"out"});
+    EXPECT_EQ(dir.List("old"), std::vector<std::string>{});
+    EXPECT_EQ(dir.Read("work/out"), Pattern(3000, 3));
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include <splitmerge/engine.h>
 #include "faulty_access.h"
+#include "posix/calls.h"
 #include "temp_dir.h"
 
 namespace {
@@ -66,19 +68,26 @@ bool SplitWith(TempDir& dir, std::int32_t unit, Op op, int nth, std::function<vo
     return engine::SplitFile(dir / "src", error, unit);
 }
 
-TEST(OneAtATime, ASecondSplitOfTheFileBeingSplitSaysItIsInUse) {
+class SecondSplit : public ::testing::TestWithParam<const char*> {};
+
+// Two windows, at the same piece size or another: the second starts while
+// the first writes its second piece.
+TEST_P(SecondSplit, OfTheFileBeingSplitSaysItIsInUse) {
     TempDir dir;
     dir.Write("src", Pattern(kLength));
     Probe second;
     std::string error;
-    // Two windows, two piece sizes: the second starts while the first writes its second piece.
-    ASSERT_TRUE(SplitWith(dir, kUnit, Op::Write, 2, [&] { second = RunProbe("split", dir / "src", "700"); }, error))
+    ASSERT_TRUE(SplitWith(dir, kUnit, Op::Write, 2, [&] { second = RunProbe("split", dir / "src", GetParam()); }, error))
         << error;
     EXPECT_EQ(second.status, 1);
     EXPECT_TRUE(StartsWith(second.output, Describe(Fault::InUse))) << second.output;
     EXPECT_EQ(Assembled(dir), Pattern(kLength));
     EXPECT_FALSE(dir.Exists("src.005"));
 }
+
+INSTANTIATE_TEST_SUITE_P(PieceSizes, SecondSplit, ::testing::Values("1000", "700"), [](const auto& info) {
+    return std::string(info.param) == "1000" ? "Same" : "Other";
+});
 
 TEST(OneAtATime, AReSplitWhileTheSetIsAssembledSaysItIsInUse) {
     TempDir dir;
@@ -188,6 +197,41 @@ TEST(OneAtATime, TheLocksGoWithTheProcessThatDies) {
     EXPECT_EQ(Assembled(dir), Pattern(kLength));
 }
 
+// A system that reports every file system as an SMB share.
+class OnSmb : public engine::posix::Calls {
+public:
+    int Fstatfs(int fd, struct statfs* st) override {
+        const int rc = engine::posix::Calls::Fstatfs(fd, st);
+        if (rc == 0) st->f_type = 0xFF534D42;
+        return rc;
+    }
+    int Flock(int fd, int operation) override {
+        ++flocks;
+        return engine::posix::Calls::Flock(fd, operation);
+    }
+    int flocks = 0;
+};
+
+// Its server would hold the lock against the holder's own writes.
+TEST(OneAtATime, OnAnSmbShareNoLockIsTaken) {
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    const int fd = open((dir / "src").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    OnSmb smb;
+    engine::posix::SetCalls(&smb);
+    std::string error;
+    const bool ok = engine::SplitFile(dir / "src", error, kUnit);
+    const bool assembled = engine::AssembleFile(dir / "src.tpl", dir / "out");
+    engine::posix::SetCalls(nullptr);
+    close(fd);
+    EXPECT_TRUE(ok) << error;
+    EXPECT_TRUE(assembled);
+    EXPECT_EQ(smb.flocks, 0);
+    EXPECT_EQ(dir.Read("out"), Pattern(kLength));
+}
+
 struct SourceChange {
     const char* name;
     std::function<void(const std::string&)> make;
@@ -279,5 +323,32 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateChange{"Removed",
                                      [](TempDir& dir) { (void)std::remove((dir / "src.tpl").c_str()); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The output's name made a link to a piece after the pieces were checked.
+TEST(OneAtATime, AnOutputLinkedToAPieceMeanwhileIsRefused) {
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    const Bytes piece = dir.Read("src.001");
+    FaultyAccess fa(Op::Count, 0, Fault::None);
+    // The second folder opened is the output's, as it is written.
+    fa.Before(Op::OpenFolder, 2, [&] {
+        if (symlink("src.001", (dir / "out").c_str()) != 0) ADD_FAILURE() << "cannot link out";
+    });
+    engine::Status why;
+    bool ok = true;
+    {
+        Installed installed(fa);
+        ok = engine::AssembleFile(dir / "src.tpl", dir / "out", why);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(why.fault(), Fault::OutputIsInput) << why.Describe();
+    EXPECT_EQ(dir.Read("src.001"), piece);
+}
 
 }  // namespace

@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                    for (const char* to : {"src.001", "src.002", "src.003"}) HardLink(dir, "src.000", to);
                },
                Fault::None, ""},
+        // The template name goes first, so the piece keeps its bytes.
+        Linked{"TemplateHardLinkedToAPiece", [](TempDir& dir) { HardLink(dir, "src.001", "src.tpl"); }, Fault::None,
+               ""},
         Linked{"PieceSymlinkToAnEarlierPiece", [](TempDir& dir) { SymLink(dir, "src.000", "src.002"); },
                Fault::NamesShareAFile, "src.002"},
         Linked{"PieceSymlinkToALaterPiece", [](TempDir& dir) { SymLink(dir, "src.003", "src.001"); },

@@ -1,16 +1,22 @@
 // How the pieces reach the disk, by what the file system says it is: one
 // flush of the whole volume only where that is known to write every file,
 // a flush of each piece wherever else, and wherever the file system cannot
-// be told. Below the seam, fstatfs answers for the chosen file system.
+// be told. Below the seam, fstatfs answers for the chosen file system. And
+// the volume flushed is the pieces', wherever the source lies.
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include <splitmerge/engine.h>
 #include "posix/calls.h"
+#include "system.h"
 #include "temp_dir.h"
 
 namespace {
@@ -77,6 +83,81 @@ TEST_P(VolumeFlush, PiecesAreFlushedTogetherOnlyWhereTheFileSystemHonoursIt) {
         EXPECT_EQ(calls.volumeFlushes, 0) << "a volume flush trusted on " << GetParam().name;
         EXPECT_EQ(calls.fileFlushes, kPieces + 1);
     }
+    ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "out"));
+    EXPECT_EQ(dir.Read("out"), source);
+}
+
+// Counts the volume flushes of each device.
+class Watching : public Calls {
+public:
+    int Fsync(int fd) override {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ++fileFlushes;
+        return Calls::Fsync(fd);
+    }
+    int Syncfs(int fd) override {
+        struct stat st {};
+        if (fstat(fd, &st) == 0) flushedDevices.push_back(st.st_dev);
+        return Calls::Syncfs(fd);
+    }
+    int fileFlushes = 0;
+    std::vector<dev_t> flushedDevices;
+};
+
+// A folder of the test's own on another file system than near, if there is one.
+class FolderElsewhere {
+public:
+    explicit FolderElsewhere(const std::string& near) {
+        struct stat here {};
+        if (stat(near.c_str(), &here) != 0) return;
+        for (const char* base : {"/dev/shm", "/var/tmp", "/tmp"}) {
+            struct stat st {};
+            if (stat(base, &st) != 0 || st.st_dev == here.st_dev) continue;
+            std::string templ = std::string(base) + "/engine-test-XXXXXX";
+            if (mkdtemp(templ.data())) {
+                path_ = templ;
+                return;
+            }
+        }
+    }
+    ~FolderElsewhere() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST(VolumeFlushElsewhere, ASourceOnAnotherFileSystemLeavesThePiecesFlushedWhereTheyAre) {
+    TempDir dir;
+    FolderElsewhere other(dir.path());
+    if (other.path().empty()) GTEST_SKIP() << "no other file system to put the source on";
+    bool can = false;
+    {
+        engine::Handle probe = engine::kNoHandle;
+        ASSERT_TRUE(engine::NativeSystem().OpenPath(dir.path(), probe).ok());
+        (void)engine::NativeSystem().CanFlushVolume(probe, can);
+        (void)engine::NativeSystem().Close(probe);
+    }
+    if (!can) GTEST_SKIP() << "the test folder's file system is not flushed whole";
+    const auto source = Pattern(kPieces * 1000 - 10, 4);
+    {
+        std::ofstream(other.path() + "/src", std::ios::binary)
+            .write(reinterpret_cast<const char*>(source.data()), static_cast<std::streamsize>(source.size()));
+    }
+    std::filesystem::create_symlink(other.path() + "/src", dir / "src");
+    Watching calls;
+    engine::posix::SetCalls(&calls);
+    std::string error;
+    const bool split = engine::SplitFile(dir / "src", error, 1000);
+    engine::posix::SetCalls(nullptr);
+    ASSERT_TRUE(split) << error;
+    struct stat here {};
+    ASSERT_EQ(stat(dir.path().c_str(), &here), 0);
+    EXPECT_EQ(calls.flushedDevices, std::vector<dev_t>{here.st_dev}) << "the volume flushed is not the pieces'";
+    EXPECT_EQ(calls.fileFlushes, 1) << "pieces were flushed one by one";
     ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "out"));
     EXPECT_EQ(dir.Read("out"), source);
 }

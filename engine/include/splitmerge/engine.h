@@ -1,6 +1,6 @@
 // The split and assemble engine: cut a file into numbered piece files with a
 // template beside them, and rebuild the file from the template.
-// Standard library and POSIX only; every failure comes back as a value.
+// Standard C++ over one seam to the system; every failure comes back as a value.
 #pragma once
 
 #include <splitmerge/assemble.h>
