@@ -5,4 +5,12 @@
 if(NOT SPLITMERGE_SANITIZE)
   add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 endif()
-add_link_options(LINKER:-z,relro,-z,now)
+# MinGW's linker makes Windows programs relocatable, with data that cannot be
+# run, by default and knows no -z; its checked buffer calls live in libssp.
+if(WIN32)
+  if(NOT SPLITMERGE_SANITIZE)
+    link_libraries(ssp)
+  endif()
+else()
+  add_link_options(LINKER:-z,relro,-z,now)
+endif()

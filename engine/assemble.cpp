@@ -14,6 +14,7 @@
 #include "durability.h"
 #include "file.h"
 #include "guard.h"
+#include "paths.h"
 #include "piece_record.h"
 #include "replace_whole.h"
 #include "set_lock.h"
@@ -113,8 +114,8 @@ Status MakePlan(const std::string& templatePath, const std::string& outPath, Pla
     plan.pieces.reserve(static_cast<std::size_t>(tpl.iPieceCount));
     for (std::int32_t i = 0; i < tpl.iPieceCount; ++i) {
         Status s = CheckPiece(PieceFileName(plan.base, plan.firstIndex + i), plan);
-        // A set made on Windows lies beside its template; all pieces then come from there.
-        if (i == 0 && NotThere(s) && HasWindowsForm(tpl.strFileName)) {
+        // A set made on the other system lies beside its template; all pieces then come from there.
+        if (i == 0 && NotThere(s) && MadeElsewhere(tpl.strFileName)) {
             plan.base = BesideTemplate(templatePath, tpl.strFileName);
             s = CheckPiece(PieceFileName(plan.base, plan.firstIndex), plan);
         }

@@ -24,7 +24,9 @@ void ShiftedCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t count) 
 Status Copier::Init() {
     if (memory_) return Status();
     // Each buffer has a page to spare for its shift; the second one more for a record's frame.
-    memory_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPage, 2 * kBufferSize + 3 * kPage)));
+    // Aligned new rather than aligned_alloc, which the Windows C library lacks.
+    memory_.reset(static_cast<std::uint8_t*>(
+        ::operator new(2 * kBufferSize + 3 * kPage, std::align_val_t{kPage}, std::nothrow)));
     if (!memory_) return Status(Fault::OutOfMemory);
     return Status();
 }

@@ -9,8 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include <splitmerge/errors.h>
 #include "durability.h"
@@ -45,7 +45,7 @@ public:
 
 private:
     struct Free {
-        void operator()(std::uint8_t* p) const { std::free(p); }
+        void operator()(std::uint8_t* p) const { ::operator delete(p, std::align_val_t{kPage}); }
     };
     std::unique_ptr<std::uint8_t, Free> memory_;
 };

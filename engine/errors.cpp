@@ -33,6 +33,7 @@ const char* Text(Fault kind) {
         case Fault::BadTemplate: return "模版文件记录的分割文件数目或编号无效";
         case Fault::Changed: return "文件在合并过程中被改动";
         case Fault::InUse: return "文件正被另一个程序使用";
+        case Fault::DeviceName: return "这是 Windows 保留的设备名（如 CON、NUL、COM1），不能用作文件名";
         case Fault::SourceChanged: return "文件在分割过程中被改动";
         case Fault::NameTooLong: return "文件名太长，超出了文件系统允许的长度";
         case Fault::NamesShareAFile: return "这个文件名指向本次已写入的另一个文件，分割已停止";

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "paths.h"
+
 namespace engine {
 
 Folder::Folder(Folder&& other) noexcept
@@ -32,10 +34,7 @@ Status Folder::Open(const std::string& path, Folder& folder) {
     return Status();
 }
 
-std::string Folder::PathOf(const std::string& name) const {
-    if (path_.empty()) return name;
-    return path_ == "/" ? "/" + name : path_ + "/" + name;
-}
+std::string Folder::PathOf(const std::string& name) const { return JoinPath(path_, name); }
 
 Status Folder::Look(const std::string& name, Facts& facts, bool& exists) const {
     return Named(Sys().Look(handle_, name, facts, exists), PathOf(name));

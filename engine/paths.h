@@ -1,22 +1,27 @@
-// Splitting a path into its folder and its last name.
+// How paths are spelled on this system: "/" between folders here, "\" or "/"
+// after a drive or a server's share on Windows. Each system's folder defines
+// these.
 #pragma once
 
 #include <string>
 
 namespace engine {
 
-// The folder part of a path ("/" for a file at the root), or "" when the path
-// names no folder.
-inline std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
+// The folder part of a path (the root itself for a file at a root: "/",
+// "C:\"), or "" when the path names no folder.
+std::string FolderOf(const std::string& path);
 
-// The name of path after its folder part.
-inline std::string LeafOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+// The name after the folder part; "" when the path ends in a separator.
+std::string LeafOf(const std::string& path);
+
+// name in folder ("" for the current one), as messages tell it.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// Whether path starts at a root rather than in the current folder.
+bool IsAbsolutePath(const std::string& path);
+
+// A path stored by the other system, which names no place here: a Windows
+// path on Linux, a Linux one ("/home/...") on Windows.
+bool MadeElsewhere(const std::string& stored);
 
 }  // namespace engine

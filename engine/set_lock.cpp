@@ -50,7 +50,7 @@ Status SetLocks::HoldAt(const Folder& folder, const std::string& name, bool excl
     if (expected && (!there || target.facts.id != *expected)) return Status(Fault::InUse, target.path);
     if (!there || Holds(target.facts.id)) return Status();
     File file;
-    if (Status s = target.folder->Open(target.name, Access::Read, file); !s.ok()) {
+    if (Status s = target.folder->Open(target.name, Access::Hold, file); !s.ok()) {
         // Gone meanwhile, or not ours to read: nothing to hold.
         return expected && s.fault() == Fault::FileNotFound ? Status(Fault::InUse, target.path) : Status();
     }

@@ -53,7 +53,10 @@ struct Facts {
 };
 
 enum class Access {
-    Read,        // an existing file, to read
+    Read,        // an existing file, to read; on Windows nobody may write it meanwhile
+    // An existing file, only to hold a lock on: this process and others may
+    // still read, write, replace and remove it (Windows shares it with all).
+    Hold,
     Write,       // an existing file, to write into
     CreateNew,   // a new file at a name that nothing holds
     IntoDevice,  // an existing pipe or device, to write into; opening never waits for a reader

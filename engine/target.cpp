@@ -36,9 +36,8 @@ Status FindTarget(const Folder& start, const std::string& name, Target& target) 
         if (Foreign(folder, target.facts)) return Status(Fault::AccessDenied, target.path);
         std::string link;
         if (Status s = folder.ReadLink(target.name, link); !s.ok()) return s;
-        const bool absolute = link.front() == '/';
-        const std::string next = absolute ? link : folder.PathOf(link);
-        if (link.find('/') != std::string::npos) {
+        const std::string next = IsAbsolutePath(link) ? link : folder.PathOf(link);
+        if (LeafOf(link) != link) {
             // The link leads into another folder, which is opened in turn.
             Folder opened;
             if (Status s = Folder::Open(FolderOf(next), opened); !s.ok()) return s;
@@ -52,7 +51,7 @@ Status FindTarget(const Folder& start, const std::string& name, Target& target) 
 }
 
 Status FindTarget(const std::string& path, Target& target) {
-    if (path.empty() || path.back() == '/') return Status(Fault::InvalidName, path);
+    if (LeafOf(path).empty()) return Status(Fault::InvalidName, path);
     Folder home;
     // A missing folder is told with the name that was asked for.
     if (Status s = Folder::Open(FolderOf(path), home); !s.ok()) return Named(s, path);

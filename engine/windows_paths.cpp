@@ -14,9 +14,7 @@ std::string BesideTemplate(const std::string& templatePath, const std::string& s
     const auto cut = stored.find_last_of("\\/");
     std::string leaf = cut == std::string::npos ? stored : stored.substr(cut + 1);
     if (cut == std::string::npos && stored.size() >= 2 && stored[1] == ':') leaf = stored.substr(2);  // "C:a.bin"
-    const std::string folder = FolderOf(templatePath);
-    if (folder.empty()) return leaf;
-    return folder == "/" ? "/" + leaf : folder + "/" + leaf;
+    return JoinPath(FolderOf(templatePath), leaf);
 }
 
 }  // namespace engine

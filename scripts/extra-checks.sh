@@ -9,7 +9,11 @@
 #   4. the start list: a fresh minimal Debian 12 (build/fresh-debian/, made
 #      with debootstrap from the network) runs ./bootstrap.sh start with
 #      nothing else installed; root only (scripts/fresh-debian-start.sh)
-# SKIP_ASAN=1, SKIP_FUZZ=1, SKIP_PACKAGE=1 or SKIP_FRESH_DEBIAN=1 leave a step out.
+#   5. the Windows build: cross-built with MinGW-w64 (build-win/) and its
+#      whole test suite run under wine, in the build's own Chinese prefix;
+#      then the Linux build's test that crosses sets between the two
+# SKIP_ASAN=1, SKIP_FUZZ=1, SKIP_PACKAGE=1, SKIP_FRESH_DEBIAN=1 or
+# SKIP_WINDOWS=1 leave a step out.
 set -eu
 cd "$(dirname "$0")/.."
 export LC_ALL=C.UTF-8
@@ -152,6 +156,22 @@ if [ "${SKIP_FRESH_DEBIAN:-0}" != 1 ]; then
     else
         echo "Skipped: making a fresh Debian with debootstrap and chroot needs root."
     fi
+fi
+
+if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
+    step "Windows build, tests under wine"
+    windows_started=$(date +%s)
+    cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release
+    cmake --build build-win -j "$jobs"
+    ctest --test-dir build-win --output-on-failure -j "$jobs"
+    # The Linux build's test that crosses sets between the two skips until
+    # the Windows build exists: run it now.
+    if [ -f build/CTestTestfile.cmake ]; then
+        ctest --test-dir build --output-on-failure -R '^cross_build\.'
+    fi
+    # What wine cannot show, as the skipped tests said it.
+    grep -h 'wine [0-9.]* .*only Windows itself shows this' build-win/Testing/Temporary/LastTest.log | sort -u || true
+    echo "The Windows build and its tests under wine took $(( $(date +%s) - windows_started ))s"
 fi
 
 step "Done, extra checks took $(( $(date +%s) - started ))s"

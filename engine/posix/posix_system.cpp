@@ -230,7 +230,8 @@ public:
     Status Open(Handle folder, const std::string& name, Access access, Handle& file) override {
         int flags = O_NOFOLLOW;
         switch (access) {
-            case Access::Read: flags |= O_RDONLY; break;
+            case Access::Read:
+            case Access::Hold: flags |= O_RDONLY; break;
             case Access::Write:
             case Access::IntoDevice: flags |= O_WRONLY; break;
             // Exclusive: whatever appeared at the name meanwhile is never written through.

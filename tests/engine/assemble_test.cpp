@@ -1,9 +1,11 @@
 // The assembly: which pieces it reads, what it writes, and that a failure
 // never touches the output.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,9 @@
 #include <functional>
 
 #include <splitmerge/engine.h>
+#ifndef _WIN32
 #include "posix/calls.h"
+#endif
 #include "temp_dir.h"
 
 using namespace testing_support;
@@ -96,7 +100,7 @@ TEST_F(Assembly, AMovedTemplateStillFindsThePieces) {
     EXPECT_EQ(elsewhere.Read("out"), source);
 
     for (const char* piece : {"src.000", "src.001", "src.002"}) elsewhere.Write(piece, dir.Read(piece));
-    for (const char* piece : {"src.000", "src.001", "src.002"}) unlink((dir / piece).c_str());
+    for (const char* piece : {"src.000", "src.001", "src.002"}) dir.Remove(piece);
     EXPECT_FALSE(engine::AssembleFile(elsewhere / "moved.tpl", elsewhere / "out2"));
     EXPECT_FALSE(elsewhere.Exists("out2"));
 }
@@ -109,14 +113,14 @@ TEST_F(Assembly, AFailureLeavesAnExistingOutputUntouchedAndCreatesNone) {
         std::function<void()> apply;
     };
     const Damage damages[] = {
-        {"missing last piece", [&] { unlink((dir / "src.002").c_str()); }},
+        {"missing last piece", [&] { dir.Remove("src.002"); }},
         {"truncated last piece", [&] { dir.Write("src.002", Bytes(piece002.begin(), piece002.end() - 1)); }},
-        {"last piece a folder", [&] { unlink((dir / "src.002").c_str()), mkdir((dir / "src.002").c_str(), 0755); }},
+        {"last piece a folder", [&] { dir.Remove("src.002"), dir.MakeFolder("src.002"); }},
         {"no pieces", [&] { WriteTemplate("src.tpl", SplitTemplate{70, dir / "src", 0, 0}); }},
         {"negative count", [&] { WriteTemplate("src.tpl", SplitTemplate{70, dir / "src", -3, 0}); }},
         {"suffix beyond 32 bits", [&] { WriteTemplate("src.tpl", SplitTemplate{70, dir / "src", 2, 2147483647}); }},
         {"truncated template", [&] { dir.Write("src.tpl", Bytes{1, 0, 0}); }},
-        {"missing template", [&] { unlink((dir / "src.tpl").c_str()); }},
+        {"missing template", [&] { dir.Remove("src.tpl"); }},
     };
     const Bytes tpl = dir.Read("src.tpl");
     for (const Damage& d : damages) {
@@ -127,7 +131,7 @@ TEST_F(Assembly, AFailureLeavesAnExistingOutputUntouchedAndCreatesNone) {
         EXPECT_FALSE(Assemble("absent")) << d.what;
         EXPECT_EQ(dir.Read("out"), Bytes({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'})) << d.what;
         EXPECT_EQ(dir.List(), before) << d.what;  // no "absent", no temporary file
-        rmdir((dir / "src.002").c_str());
+        if (dir.Exists("src.002")) dir.Remove("src.002");
         dir.Write("src.002", piece002);
         dir.Write("src.tpl", tpl);
     }
@@ -136,12 +140,16 @@ TEST_F(Assembly, AFailureLeavesAnExistingOutputUntouchedAndCreatesNone) {
 // Written over, the template or piece would leave the set unable to assemble again.
 TEST_F(Assembly, RefusesAnOutputThatIsItsTemplateOrOneOfItsPiecesAlsoThroughALink) {
     SplitSource(70, 30);
+    std::vector<const char*> outs = {"src.tpl", "src.002"};
+#ifndef _WIN32
     ASSERT_EQ(symlink("src.tpl", (dir / "to-template").c_str()), 0);
     ASSERT_EQ(symlink("src.001", (dir / "to-piece").c_str()), 0);
+    outs.insert(outs.end(), {"to-template", "to-piece"});
+#endif
     const std::vector<std::string> names = {"src.tpl", "src.000", "src.001", "src.002"};
     std::vector<Bytes> before;
     for (const std::string& name : names) before.push_back(dir.Read(name));
-    for (const char* out : {"src.tpl", "src.002", "to-template", "to-piece"}) {
+    for (const char* out : outs) {
         engine::Status why;
         EXPECT_FALSE(engine::AssembleFile(dir / "src.tpl", dir / out, why)) << out;
         EXPECT_EQ(why.fault(), engine::Fault::OutputIsInput) << out << ": " << why.Describe();
@@ -151,6 +159,8 @@ TEST_F(Assembly, RefusesAnOutputThatIsItsTemplateOrOneOfItsPiecesAlsoThroughALin
     EXPECT_EQ(dir.Read("out"), source);
 }
 
+#ifndef _WIN32
+// Windows' counterparts are its attributes and access lists (tests/win32).
 TEST_F(Assembly, ReplacesALongerFileAndKeepsItsPermissionBits) {
     SplitSource(40, 15);
     dir.Write("out", Pattern(10000, 5));
@@ -186,10 +196,12 @@ TEST_F(Assembly, ASymbolicLinkKeepsPointingAtTheReplacedFile) {
                                                     "src.002", "src.tpl"}));
 }
 
+#endif
+
 TEST_F(Assembly, OtherHardLinksKeepTheOldContent) {
     SplitSource(40, 15);
     dir.Write("out", std::string("old"));
-    ASSERT_EQ(link((dir / "out").c_str(), (dir / "other").c_str()), 0);
+    dir.HardLink("out", "other");
     ASSERT_TRUE(Assemble("out"));
     EXPECT_EQ(dir.Read("out"), source);
     EXPECT_EQ(dir.Read("other"), Bytes({'o', 'l', 'd'}));
@@ -197,13 +209,15 @@ TEST_F(Assembly, OtherHardLinksKeepTheOldContent) {
 
 TEST_F(Assembly, AnOutputThatCannotBeCreatedFails) {
     SplitSource(40, 15);
-    mkdir((dir / "folder").c_str(), 0755);
+    dir.MakeFolder("folder");
     EXPECT_FALSE(Assemble("folder"));
     EXPECT_FALSE(Assemble("no/such/out"));
     EXPECT_FALSE(engine::AssembleFile(dir / "src.tpl", ""));
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"folder", "src", "src.000", "src.001", "src.002", "src.tpl"}));
-    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+    EXPECT_TRUE(dir.List("folder").empty());
 }
+
+#ifndef _WIN32
 
 TEST_F(Assembly, WritesIntoADeviceInsteadOfReplacingIt) {
     // A null device of the test's own: a regression that renames over it
@@ -223,6 +237,8 @@ TEST_F(Assembly, WritesIntoADeviceInsteadOfReplacingIt) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"null", "src", "src.000", "src.001", "src.002", "src.tpl"}));
 }
+
+#endif
 
 TEST(RoundTrip, EverySizeAroundThePieceBoundariesComesBack) {
     TempDir dir;
@@ -247,6 +263,17 @@ TEST(RoundTrip, EverySizeAroundThePieceBoundariesComesBack) {
     }
 }
 
+TEST(RoundTrip, PiecesLargerThanOneWriteComeBack) {
+    TempDir dir;
+    const Bytes data = Pattern((std::size_t{5} << 20) + 123, 11);
+    dir.Write("f", data);
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "f", error, (1 << 21) + 7)) << error;
+    ASSERT_TRUE(engine::AssembleFile(dir / "f.tpl", dir / "g"));
+    EXPECT_EQ(dir.Read("g"), data);
+}
+
+#ifndef _WIN32
 // Writes at most a few bytes a call, the way a slow pipe or a signal can.
 class ShortWrites : public engine::posix::Calls {
 public:
@@ -259,15 +286,9 @@ public:
     long calls = 0;
 };
 
-TEST(RoundTrip, PiecesLargerThanOneWriteAndShortWritesComeBack) {
+TEST(RoundTrip, ShortWritesComeBack) {
     TempDir dir;
-    const Bytes data = Pattern((std::size_t{5} << 20) + 123, 11);
-    dir.Write("f", data);
     std::string error;
-    ASSERT_TRUE(engine::SplitFile(dir / "f", error, (1 << 21) + 7)) << error;
-    ASSERT_TRUE(engine::AssembleFile(dir / "f.tpl", dir / "g"));
-    EXPECT_EQ(dir.Read("g"), data);
-
     const Bytes small = Pattern(40000, 12);
     dir.Write("s", small);
     ShortWrites access;
@@ -279,10 +300,16 @@ TEST(RoundTrip, PiecesLargerThanOneWriteAndShortWritesComeBack) {
     EXPECT_GT(access.calls, 10);
     EXPECT_EQ(dir.Read("t"), small);
 }
+#endif
 
 TEST(RoundTrip, ChineseAndOddNamesComeBack) {
     TempDir dir;
+    // "𠀀" is not in Windows' Chinese code page: refused there (tests/win32).
+#ifdef _WIN32
+    for (const std::string name : {"数据.bin", "with space", "a.b.c", "-dash", "ends."}) {
+#else
     for (const std::string name : {"数据.bin", "with space", "a.b.c", "-dash", "ends.", "𠀀"}) {
+#endif
         const Bytes data = Pattern(1000, static_cast<std::uint32_t>(name.size()));
         dir.Write(name, data);
         std::string error;

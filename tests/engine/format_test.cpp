@@ -65,6 +65,8 @@ TEST(Format, TemplateBytesForAnAsciiAndAChinesePath) {
     EXPECT_EQ(back.lFirstIndex, -3);
 }
 
+// Windows' Chinese code page holds none of these: refused there (tests/win32).
+#ifndef _WIN32
 TEST(Format, PathsOutsideTheBasicPlaneRoundTrip) {
     TempDir dir;
     std::string error;
@@ -74,6 +76,7 @@ TEST(Format, PathsOutsideTheBasicPlaneRoundTrip) {
     ASSERT_TRUE(engine::ReadTemplateFile(dir / "t", back, error)) << error;
     EXPECT_EQ(back.strFileName, path);
 }
+#endif
 
 TEST(Format, WritersReplaceTheWholeOfALongerFile) {
     TempDir dir;

@@ -1,7 +1,9 @@
 // Names that lead back to the source, pipes where files are expected, and
 // a file named where a folder should be.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -45,16 +47,25 @@ TEST_P(SplitOntoItsSource, FailsBeforeAnyByteOfTheSourceIsTouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
+    HardLinks, SplitOntoItsSource,
+    ::testing::Values(LinkCase{"APieceIsAHardLinkToTheSource", "a.001",
+                               [](TempDir& d) {
+                                   d.HardLink("data", "a");
+                                   d.HardLink("data", "a.001");
+                                   return 0;
+                               },
+                               {"a.000"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Symbolic links on Windows: tests/win32 (wine makes none).
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(
     Links, SplitOntoItsSource,
     ::testing::Values(
         LinkCase{"TheFirstPieceIsTheSourceBehindASymbolicLink", "a.000",
                  [](TempDir& d) { return rename((d / "data").c_str(), (d / "a.000").c_str()) ||
                                          symlink("a.000", (d / "a").c_str()) || symlink("a.000", (d / "data").c_str()); },
                  {}},
-        LinkCase{"APieceIsAHardLinkToTheSource", "a.001",
-                 [](TempDir& d) { return link((d / "data").c_str(), (d / "a").c_str()) ||
-                                         link((d / "data").c_str(), (d / "a.001").c_str()); },
-                 {"a.000"}},
         LinkCase{"TheTemplateIsALinkToTheSource", "a.tpl",
                  [](TempDir& d) { return link((d / "data").c_str(), (d / "a").c_str()) ||
                                          symlink("data", (d / "a.tpl").c_str()); },
@@ -62,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A pipe nobody writes to or reads from would block an open or a read forever.
+// Windows has no pipes in folders.
 TEST(NonRegularFiles, APipeIsRefusedWithoutWaiting) {
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
@@ -87,6 +99,7 @@ TEST(NonRegularFiles, APipeIsRefusedWithoutWaiting) {
     EXPECT_EQ(why.path(), dir / "set.002");
     EXPECT_FALSE(dir.Exists("out"));
 }
+#endif
 
 TEST(NonRegularFiles, AFileUsedAsAFolderIsNotAFolder) {
     TempDir dir;

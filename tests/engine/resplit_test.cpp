@@ -1,8 +1,5 @@
 // Splitting a changed file again over its older set: a failure half way must
 // never leave the older template over a mixture of old and new pieces.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <splitmerge/engine.h>
@@ -29,8 +26,8 @@ protected:
 
 TEST_F(Resplit, AFailureHalfWayLeavesNoTemplateSoNothingMixedAssembles) {
     const std::string eighth = dir_ / "m.bin.008";
-    ASSERT_EQ(unlink(eighth.c_str()), 0);
-    ASSERT_EQ(mkdir(eighth.c_str(), 0755), 0);  // piece 8 cannot be written
+    dir_.Remove("m.bin.008");
+    dir_.MakeFolder("m.bin.008");  // piece 8 cannot be written
     std::string error;
     EXPECT_FALSE(engine::SplitFile(dir_ / "m.bin", error, 100));
     EXPECT_EQ(error, Describe(Fault::IsFolder, eighth));

@@ -1,8 +1,9 @@
 // The split: which pieces it writes, and every way it refuses or fails.
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST(SplitLimits, MostPiecesAndFourDigitSuffixes) {
 TEST(SplitLimits, SourceOf2GiBIsRefusedBeforeAnythingIsOpened) {
     TempDir dir;
     dir.Write("src", Bytes{});
-    ASSERT_EQ(truncate((dir / "src").c_str(), off_t{1} << 31), 0);  // sparse: takes no disk
+    dir.Resize("src", std::uint64_t{1} << 31);  // sparse: takes no disk
     std::string error;
     EXPECT_FALSE(engine::SplitFile(dir / "src", error, 1 << 30));
     EXPECT_EQ(error, Describe(Fault::FileTooLarge, dir / "src"));
@@ -118,13 +119,23 @@ TEST(SplitLimits, SourceOf2GiBIsRefusedBeforeAnythingIsOpened) {
 
 TEST(SplitSource, FailuresNameTheSourceAndCreateNothing) {
     TempDir dir;
-    mkdir((dir / "folder").c_str(), 0755);
+    dir.MakeFolder("folder");
+#ifdef _WIN32
+    // Windows names are UTF-16: no file has a name that is not UTF-8.
+    const std::vector<std::string> made = {"folder"};
+#else
     dir.Write("bad\xFF", Pattern(100));
+    const std::vector<std::string> made = {"bad\xFF", "folder"};
+#endif
     const std::pair<std::string, Fault> cases[] = {
         {dir / "missing", Fault::FileNotFound},
         {dir / "no/such", Fault::FolderNotFound},
         {dir / "folder", Fault::IsFolder},
+#ifdef _WIN32
+        {dir / "bad\xFF", Fault::InvalidName},
+#else
         {dir / "bad\xFF", Fault::NotUtf8},
+#endif
         {dir / std::string(300, 'x'), Fault::NameTooLong},
         {"", Fault::InvalidName},
     };
@@ -133,13 +144,13 @@ TEST(SplitSource, FailuresNameTheSourceAndCreateNothing) {
         EXPECT_FALSE(engine::SplitFile(path, error, 10)) << path;
         EXPECT_EQ(error, Describe(fault, path)) << path;
     }
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"bad\xFF", "folder"}));
+    EXPECT_EQ(dir.List(), made);
 }
 
 TEST(SplitOutput, APieceThatCannotBeWrittenStopsBeforeTheTemplate) {
     TempDir dir;
     dir.Write("src", Pattern(30));
-    mkdir((dir / "src.001").c_str(), 0755);
+    dir.MakeFolder("src.001");
     std::string error;
     EXPECT_FALSE(engine::SplitFile(dir / "src", error, 10));
     EXPECT_EQ(error, Describe(Fault::IsFolder, dir / "src.001"));
@@ -149,7 +160,7 @@ TEST(SplitOutput, APieceThatCannotBeWrittenStopsBeforeTheTemplate) {
 TEST(SplitOutput, ATemplatePathThatIsAFolderStopsBeforeAnyPiece) {
     TempDir dir;
     dir.Write("src", Pattern(30));
-    mkdir((dir / "src.tpl").c_str(), 0755);
+    dir.MakeFolder("src.tpl");
     std::string error;
     EXPECT_FALSE(engine::SplitFile(dir / "src", error, 10));
     EXPECT_EQ(error, Describe(Fault::IsFolder, dir / "src.tpl"));
@@ -174,25 +185,25 @@ TEST(SplitOutput, SplittingAgainRewritesFromTheFirstByteAndLeavesHigherPieces) {
 TEST(SplitOutput, RelativePathsNameThePiecesRelativeToTheCurrentFolder) {
     TempDir dir;
     dir.Write("src", Pattern(25));
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     std::string error;
-    const bool ok = engine::SplitFile("src", error, 10);
     SplitTemplate tpl;
-    const bool read = engine::ReadTemplateFile("src.tpl", tpl, error);
-    ASSERT_EQ(chdir(previous), 0);
+    bool ok = false, read = false;
+    {
+        InFolder here(dir.path());
+        ok = engine::SplitFile("src", error, 10);
+        read = engine::ReadTemplateFile("src.tpl", tpl, error);
+    }
     ASSERT_TRUE(ok && read) << error;
     EXPECT_EQ(tpl.strFileName, "src");
     EXPECT_TRUE(dir.Exists("src.002"));
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(_WIN32)
 // The split needs little memory whatever the size; what it needs can still run out.
 TEST(SplitMemory, RunningOutOfMemoryIsReportedNotACrash) {
     TempDir dir;
     dir.Write("src", Bytes{});
-    ASSERT_EQ(truncate((dir / "src").c_str(), off_t{1} << 30), 0);
+    dir.Resize("src", std::uint64_t{1} << 30);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -11,13 +11,20 @@ using Bytes = std::vector<std::uint8_t>;
 
 class TempDir {
 public:
+#ifdef _WIN32
+    static constexpr const char* kSeparator = "\\";
+#else
+    static constexpr const char* kSeparator = "/";
+#endif
+
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // name in the folder, joined as the engine joins names on this system.
+    std::string operator/(const std::string& name) const { return path_ + kSeparator + name; }
 
     void Write(const std::string& name, const Bytes& bytes) const;
     void Write(const std::string& name, const std::string& text) const;
@@ -26,8 +33,27 @@ public:
     // Names of every entry of the folder (or of a subfolder), sorted.
     std::vector<std::string> List(const std::string& sub = {}) const;
 
+    // What tests do to entries, alike on every system; each throws on failure.
+    void MakeFolder(const std::string& name) const;
+    void Remove(const std::string& name) const;  // a file, or an empty folder
+    void Rename(const std::string& from, const std::string& to) const;
+    void HardLink(const std::string& existing, const std::string& name) const;
+    void Resize(const std::string& name, std::uint64_t length) const;  // sparse where it grows
+
 private:
     std::string path_;
+};
+
+// The current folder for the length of a scope.
+class InFolder {
+public:
+    explicit InFolder(const std::string& path);
+    ~InFolder();
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::string previous_;
 };
 
 // count bytes of a fixed pseudo-random sequence.

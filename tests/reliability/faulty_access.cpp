@@ -95,7 +95,7 @@ Status FaultyAccess::ReadLink(Handle folder, const std::string& name, std::strin
 Status FaultyAccess::Open(Handle folder, const std::string& name, Access access, Handle& file) {
     const Serial lock(mutex_);
     const std::string path = PathIn(folder, name);
-    const bool writing = access != Access::Read;
+    const bool writing = access != Access::Read && access != Access::Hold;
     if (Hit(Op::Open, path, writing)) return Refuse();
     Status s = inner_.Open(folder, name, access, file);
     if (s.ok()) Opened(file, OpenFile{path, writing});

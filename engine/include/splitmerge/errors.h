@@ -33,6 +33,7 @@ enum class Fault {
     BadTemplate,       // a template with no pieces, or suffixes beyond 32 bits
     Changed,           // a piece changed between its check and its copy
     InUse,             // another program holds the file
+    DeviceName,        // a Windows device name (CON, NUL, COM1, ...) given as a file name
     SourceChanged,     // the source changed while it was split
     NameTooLong,       // a name longer than its folder's file system takes
     NamesShareAFile,   // a name of the set leads to a file that the split already wrote
