@@ -10,6 +10,9 @@ namespace {
 constexpr std::uint64_t kStartWriteBack = std::uint64_t{32} << 10;
 // From this size on the start costs little beside the copy, and is made in line.
 constexpr std::uint64_t kStartInLine = std::uint64_t{1} << 20;
+// Pieces smaller than that start their write-back together: a flush of the
+// volume on the thread after every run of this many bytes of them.
+constexpr std::uint64_t kVolumeStep = std::uint64_t{8} << 20;
 // Write-back starts for every run of this many new bytes.
 constexpr std::uint64_t kWriteBehindStep = std::uint64_t{8} << 20;
 
@@ -36,10 +39,17 @@ Status PieceFlush::Finished(File& file, const Folder& folder, std::uint64_t leng
         }
     }
     if (volume && volume->whole) {
-        // Its write-back starts now, while the next pieces are made. Where
-        // the thread has enough to do, the disk is busy anyway: the piece is
-        // left to the final flush.
-        const bool kept = !volume->first.open();  // kept open to the end, below
+        // Its write-back starts while the next pieces are made: with other
+        // small pieces' by a flush of the volume, or of its own, on the
+        // thread; a large piece's here, as the volume's first piece's, which
+        // is kept open to the end (below). Where the thread has enough to do,
+        // the disk is busy anyway: the piece is left to the final flush.
+        const bool kept = !volume->first.open();
+        if (length < kStartWriteBack && !kept) {
+            smallBytes_ += length;
+            if (smallBytes_ >= kVolumeStep && writeBack_.FlushVolumeOf(volume->first)) smallBytes_ = 0;
+            return Status();
+        }
         if (length >= kStartWriteBack && length < kStartInLine && !kept) {
             (void)writeBack_.Take(file);
             return Status();

@@ -48,6 +48,7 @@ private:
     std::vector<Volume> volumes_;
     bool homeNames_ = false;  // home holds names to flush at the end
     WriteBackThread writeBack_;
+    std::uint64_t smallBytes_ = 0;  // of small pieces since the volume's last flush started
 };
 
 // A file replaced whole: its data before its name.

@@ -28,12 +28,22 @@ Status WriteInPlace(const Target& target, const FileId* notThis, const std::stri
 
 Status WriteAtName(const Folder& folder, const std::string& name, const FileId* notThis, std::uint64_t length,
                    PieceFlush& flush, const WriteBody& write) {
+    // Where nothing is at the name yet, as for most pieces, there is nothing
+    // to look at first; exclusive, so nothing that is there is written through.
+    File file;
+    const Status made = folder.Open(name, Access::CreateNew, file);
+    if (made.ok()) {
+        if (Status s = write(file); !s.ok()) return s;
+        if (Status s = flush.Finished(file, folder, length); !s.ok()) return s;
+        return file.Close();
+    }
     Target target;
     const std::string asked = folder.PathOf(name);
     if (Status s = FindTarget(folder, name, target); !s.ok()) return s;
+    // Nothing there: the refusal was the file system's own.
+    if (!target.exists && target.folder == &folder && target.name == name) return made;
     if (Status s = Writable(target, notThis, asked); !s.ok()) return s;
     const Folder& at = *target.folder;
-    File file;
     if (target.exists && target.facts.links == 1) {
         // Removing a file costs a file system far more than overwriting it.
         bool taken = false;

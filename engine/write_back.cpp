@@ -14,17 +14,30 @@ constexpr std::size_t kMostWaiting = 8;
 
 WriteBackThread::~WriteBackThread() { (void)Finish(); }
 
+bool WriteBackThread::Started() {
+    if (thread_.joinable()) return true;
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        return false;  // no thread to be had
+    }
+    return true;
+}
+
 bool WriteBackThread::Take(File& file) {
     std::unique_lock lock(mutex_);
-    if (stopping_ || queue_.size() >= kMostWaiting) return false;
-    if (!thread_.joinable()) {
-        try {
-            thread_ = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-            return false;  // no thread to be had: the caller starts it itself
-        }
-    }
-    queue_.push_back(std::move(file));
+    if (stopping_ || queue_.size() >= kMostWaiting || !Started()) return false;
+    queue_.push_back(Job{std::move(file), kNoHandle, {}});
+    lock.unlock();
+    wake_.notify_one();
+    return true;
+}
+
+bool WriteBackThread::FlushVolumeOf(const File& file) {
+    std::unique_lock lock(mutex_);
+    if (stopping_ || volumeBusy_ || !Started()) return false;
+    volumeBusy_ = true;
+    queue_.push_back(Job{File(), file.handle(), file.path()});
     lock.unlock();
     wake_.notify_one();
     return true;
@@ -35,17 +48,22 @@ void WriteBackThread::Run() {
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return;
-        File file = std::move(queue_.front());
+        Job job = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();
         Status s;
         try {
-            s = file.Named(Sys().StartWriteBack(file.handle(), 0, 0));
-            if (Status c = file.Close(); s.ok()) s = std::move(c);
+            if (job.volume != kNoHandle) {
+                s = Named(Sys().FlushVolume(job.volume), job.volumePath);
+            } else {
+                s = job.file.Named(Sys().StartWriteBack(job.file.handle(), 0, 0));
+                if (Status c = job.file.Close(); s.ok()) s = std::move(c);
+            }
         } catch (...) {
             s = Status(Fault::OutOfMemory);  // for the text of the failure: nothing may leave the thread
         }
         lock.lock();
+        if (job.volume != kNoHandle) volumeBusy_ = false;
         if (failure_.ok()) failure_ = std::move(s);
     }
 }

@@ -29,14 +29,18 @@ bool CannotSplice(int error) {
 struct Pipe {
     int read = -1, write = -1;
     std::size_t capacity = 0;
+    pid_t owner = 0;
 
     ~Pipe() { Drop(); }
     bool Open() {
+        // A child made by fork shares its parent's pipe: it makes its own.
+        if (read >= 0 && owner != ::getpid()) Drop();
         if (read >= 0) return true;
         int fds[2];
         if (Os().Pipe(fds) != 0) return false;
         read = fds[0];
         write = fds[1];
+        owner = ::getpid();
         // A smaller pipe (the user's pipe quota is spent) still works, in more calls.
         const int size = Os().Fcntl(write, F_SETPIPE_SZ, kPipeSize);
         capacity = size > 0 ? static_cast<std::size_t>(size) : kSmallestPipe;

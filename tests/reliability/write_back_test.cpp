@@ -1,6 +1,7 @@
 // Pieces whose write-back is started on the engine's own thread, which also
-// closes them: a failure there must still fail the split, name the piece,
-// and leave no template over the set.
+// closes them, and small pieces whose volume it flushes on the way: a
+// failure there must still fail the split, name the piece, and leave no
+// template over the set.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,11 @@ using testing_support::TempDir;
 constexpr std::int32_t kUnit = 100 << 10;  // pieces handed to the thread
 constexpr int kPieces = 12;
 
+bool SplitThrough(FaultyAccess& fa, const TempDir& dir, std::int32_t unit, std::string& message) {
+    Installed installed(fa);
+    return engine::SplitFile(dir / "src", message, unit);
+}
+
 TEST(WriteBackThread, EveryFailureToStartOrCloseAPieceFailsTheSplit) {
     for (const Op op : {Op::StartWriteBack, Op::Close}) {
         int reached = 0;
@@ -28,11 +34,7 @@ TEST(WriteBackThread, EveryFailureToStartOrCloseAPieceFailsTheSplit) {
             dir.Write("src", Pattern(std::size_t{kPieces} * kUnit - 7, 3));
             FaultyAccess fa(op, n, engine::Fault::WriteError);
             std::string message;
-            bool ok = false;
-            {
-                Installed installed(fa);
-                ok = engine::SplitFile(dir / "src", message, kUnit);
-            }
+            const bool ok = SplitThrough(fa, dir, kUnit, message);
             if (!fa.injected()) {
                 EXPECT_TRUE(ok) << message;
                 break;
@@ -53,6 +55,31 @@ TEST(WriteBackThread, EveryFailureToStartOrCloseAPieceFailsTheSplit) {
         // a piece finished while the thread is busy gets no start of its own.
         EXPECT_GE(reached, op == Op::Close ? kPieces / 2 : 1) << reliability::Name(op);
     }
+}
+
+TEST(WriteBackThread, EveryFailedFlushOfTheVolumeOnTheWayFailsTheSplit) {
+    constexpr std::int32_t kSmall = 8 << 10;  // pieces whose volume is flushed every few MiB of them
+    int reached = 0;
+    for (int n = 1; n < 100; ++n) {
+        TempDir dir;
+        dir.Write("src", Pattern(std::size_t{20} << 20, 5));
+        FaultyAccess fa(Op::FlushVolume, n, engine::Fault::WriteError);
+        std::string message;
+        const bool ok = SplitThrough(fa, dir, kSmall, message);
+        if (!fa.injected()) {
+            EXPECT_TRUE(ok) << message;
+            break;
+        }
+        SCOPED_TRACE("flush #" + std::to_string(n) + " on " + fa.failedPath());
+        ++reached;
+        EXPECT_FALSE(ok);
+        // Told about the first piece, which carries the flush of its volume.
+        EXPECT_EQ(message, engine::Describe(engine::Fault::WriteError, dir / "src.000"));
+        EXPECT_FALSE(dir.Exists("src.tpl"));
+        EXPECT_TRUE(fa.openFiles().empty()) << "left open: " << fa.openFiles().front();
+    }
+    // The final flush, and at least one on the way.
+    EXPECT_GE(reached, 2);
 }
 
 }  // namespace
