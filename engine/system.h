@@ -104,7 +104,9 @@ public:
     // is left of if the process dies (where the system allows that).
     [[nodiscard]] virtual Status CreateTemporary(Handle folder, Temporary& temp) = 0;
     // Gives temp's file name in folder at once, in place of whatever name led
-    // to: the name holds the old file or this one, never neither.
+    // to: the name holds the old file or this one, never neither. Where the
+    // file system renames over a name in steps (FUSE), the old file is first
+    // moved to a hidden name, so that for that moment it stands beside.
     [[nodiscard]] virtual Status Publish(Handle folder, Temporary& temp, const std::string& name) = 0;
     // Removes what is left of an unpublished temporary; its file stays open.
     virtual void Discard(Handle folder, Temporary& temp) = 0;

@@ -27,6 +27,7 @@ namespace {
 
 // statfs types: ext4 (and ext2, ext3), XFS, Btrfs, F2FS, tmpfs.
 constexpr decltype(statfs::f_type) kFlushedWhole[] = {0xEF53, 0x58465342, 0x9123683E, 0xF2F52010, 0x01021994};
+constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
 constexpr int kNameAttempts = 100;
 // Long runs go in calls of this size: one call for a whole 64 MiB run was
 // slower on ext4.
@@ -160,6 +161,15 @@ Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, in
     if (++hops > 40) return Failure(ELOOP, false);
     todo.push_front(name);
     return Status();
+}
+
+// FUSE daemons rename over an existing name in steps (ntfs-3g moves the old
+// file aside first; fusefat was seen to leave it cut short when the stick
+// was pulled), so there the old file is moved aside by us, to a name that
+// nothing holds, before the new one takes its name.
+bool RenamesInSteps(int dir) {
+    struct statfs fs {};
+    return Os().Fstatfs(dir, &fs) == 0 && fs.f_type == kFuseMagic;
 }
 
 class PosixSystem final : public System {
@@ -297,13 +307,25 @@ public:
             }
             if (temp.hidden.empty()) return Failure(EEXIST, true);
         }
+        std::string kept;
+        if (RenamesInSteps(dir)) {
+            if (Status s = KeepAside(dir, name, kept); !s.ok()) {
+                Discard(folder, temp);
+                return s;
+            }
+        }
         // Renamed at once, so that the hidden name exists only for a moment.
         if (Os().Renameat(dir, temp.hidden.c_str(), dir, name.c_str()) != 0) {
             const int error = errno;
+            if (!kept.empty()) (void)Os().Renameat(dir, kept.c_str(), dir, name.c_str());
             Discard(folder, temp);
             return Failure(error, true);
         }
         temp.hidden.clear();
+        if (kept.empty()) return Status();
+        // The new file's name reaches the disk before the old file goes.
+        if (Status s = FlushFolder(folder, temp.file); !s.ok()) return s;
+        if (Os().Unlinkat(dir, kept.c_str()) != 0) return Failure(errno, true);
         return Status();
     }
 
@@ -484,6 +506,22 @@ public:
     }
 
 private:
+    // Moves what is at name in dir to a hidden name of its own, kept; kept
+    // stays empty when nothing is there.
+    Status KeepAside(int dir, const std::string& name, std::string& kept) {
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            const std::string candidate = names_.Next();
+            struct stat st {};
+            if (Os().Fstatat(dir, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+            if (errno != ENOENT) return Failure(errno, true);
+            if (Os().Renameat(dir, name.c_str(), dir, candidate.c_str()) != 0)
+                return errno == ENOENT ? Status() : Failure(errno, true);
+            kept = candidate;
+            return Status();
+        }
+        return Failure(EEXIST, true);
+    }
+
     HiddenNames names_;
 };
 
