@@ -13,12 +13,13 @@
 #      whole test suite run under wine, in the build's own Chinese prefix;
 #      then the Linux build's test that crosses sets between the two
 # SKIP_ASAN=1, SKIP_FUZZ=1, SKIP_PACKAGE=1, SKIP_FRESH_DEBIAN=1 or
-# SKIP_WINDOWS=1 leave a step out.
+# SKIP_WINDOWS=1 leave a step out; JOBS=N builds and tests N at a time (all
+# processors unless given).
 set -eu
 cd "$(dirname "$0")/.."
 export LC_ALL=C.UTF-8
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 started=$(date +%s)
 step_started=$started
 

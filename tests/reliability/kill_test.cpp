@@ -2,6 +2,8 @@
 // what is left on disk must be the old state or the new, and nothing else.
 #ifdef _WIN32
 #include <windows.h>
+
+#include "child_process.h"
 #else
 #include <signal.h>
 #include <sys/wait.h>
@@ -57,33 +59,21 @@ void RunIfChild(const std::function<bool(TempDir&)>& op) {
 bool KilledAt(int n, const std::function<bool(TempDir&)>&, TempDir& dir) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_filter=" +
-                        Wide(std::string(test->test_suite_name()) + "." + test->name());
+    const std::wstring path(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
     SetEnvironmentVariableW(kKillAt, std::to_wstring(n).c_str());
     SetEnvironmentVariableW(kKillIn, Wide(dir.path()).c_str());
-    // The child's own test report would only repeat this one's.
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = nul;
-    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION child{};
-    const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child);
+    testing_support::Child child(path.substr(path.find_last_of(L'\\') + 1),
+                                 L"--gtest_filter=" + Wide(std::string(test->test_suite_name()) + "." + test->name()));
     SetEnvironmentVariableW(kKillAt, nullptr);
     SetEnvironmentVariableW(kKillIn, nullptr);
-    CloseHandle(nul);
-    if (!started) {
+    if (!child.started()) {
         ADD_FAILURE() << "cannot start the child: error " << GetLastError();
         return false;
     }
-    WaitForSingleObject(child.hProcess, INFINITE);
-    DWORD status = 0;
-    GetExitCodeProcess(child.hProcess, &status);
-    CloseHandle(child.hProcess);
-    CloseHandle(child.hThread);
+    // Its own test report would only repeat this one's.
+    while (!child.ReadSome().empty()) {
+    }
+    const unsigned long status = child.Wait();
     if (status == reliability::kKilledStatus) return true;
     EXPECT_EQ(status, 0u) << "the operation failed without being killed";
     return false;

@@ -1,5 +1,8 @@
 // One split or assembly of a set at a time, and nothing it reads changing
 // unseen: another copy of the program runs at a chosen call of this one.
+#ifdef _WIN32
+#include "child_process.h"
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -7,6 +10,7 @@
 #include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -16,7 +20,9 @@
 
 #include <splitmerge/engine.h>
 #include "faulty_access.h"
+#ifndef _WIN32
 #include "posix/calls.h"
+#endif
 #include "temp_dir.h"
 
 namespace {
@@ -39,6 +45,14 @@ struct Probe {
 };
 
 // The other copy of the program: a process of its own.
+#ifdef _WIN32
+Probe RunProbe(const std::string& verb, const std::string& a, const std::string& b) {
+    using testing_support::Quoted;
+    const testing_support::Finished done = testing_support::RunBeside(
+        L"..\\win32\\engine_probe_win.exe", Quoted(verb) + L" " + Quoted(a) + L" " + Quoted(b));
+    return Probe{static_cast<int>(done.status), done.output};
+}
+#else
 Probe RunProbe(const std::string& verb, const std::string& a, const std::string& b) {
     const std::string command = std::string("'") + ENGINE_PROBE + "' " + verb + " '" + a + "' '" + b + "'";
     Probe probe;
@@ -50,12 +64,13 @@ Probe RunProbe(const std::string& verb, const std::string& a, const std::string&
     probe.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return probe;
 }
+#endif
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
 // What the set at src.tpl assembles to, or nothing when it does not.
 Bytes Assembled(TempDir& dir, const std::string& tpl = "src.tpl") {
-    (void)std::remove((dir / "check").c_str());
+    if (dir.Exists("check")) dir.Remove("check");
     if (!engine::AssembleFile(dir / tpl, dir / "check")) return {};
     return dir.Read("check");
 }
@@ -128,6 +143,9 @@ TEST(OneAtATime, AnAssemblyWhileItsPiecesAreSplitAgainSaysItIsInUse) {
     EXPECT_EQ(Assembled(dir), Pattern(kLength));
 }
 
+// Locks held by hand, a killed child, an SMB share and files changed through
+// Linux's own calls.
+#ifndef _WIN32
 struct Holder {
     const char* name;
     const char* held;  // the file another program holds
@@ -350,5 +368,7 @@ TEST(OneAtATime, AnOutputLinkedToAPieceMeanwhileIsRefused) {
     EXPECT_EQ(why.fault(), Fault::OutputIsInput) << why.Describe();
     EXPECT_EQ(dir.Read("src.001"), piece);
 }
+
+#endif
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 
+#include "child_process.h"
 #include "system.h"
 #include "temp_dir.h"
 #include "win32/system_path.h"
@@ -102,30 +102,13 @@ TEST_F(Win32System, TemporaryIsSharedWithNoOneAndDiscarded) {
 
 // A run killed between creating and publishing leaves no file behind.
 TEST_F(Win32System, KilledRunLeavesNothing) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW start{};
-    start.cb = sizeof start;
-    start.dwFlags = STARTF_USESTDHANDLES;
-    start.hStdOutput = writeEnd;
-    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring line = L"\"" HOLD_TEMPORARY L"\" \"" + Wide(dir.path()) + L"\"";
-    PROCESS_INFORMATION child{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child))
-        << GetLastError();
-    CloseHandle(writeEnd);
-    char said[128] = {};
-    DWORD got = 0;
-    const bool ready = ReadFile(readEnd, said, sizeof said - 1, &got, nullptr) && std::strncmp(said, "ready", 5) == 0;
+    testing_support::Child child(HOLD_TEMPORARY, testing_support::Quoted(dir.path()));
+    ASSERT_TRUE(child.started()) << GetLastError();
+    const std::string said = child.ReadSome();
     const std::vector<std::string> during = Hidden();
-    TerminateProcess(child.hProcess, 9);
-    WaitForSingleObject(child.hProcess, 10000);
-    CloseHandle(child.hProcess);
-    CloseHandle(child.hThread);
-    CloseHandle(readEnd);
-    ASSERT_TRUE(ready) << said;
+    child.Kill();
+    child.Wait();
+    ASSERT_EQ(said.rfind("ready", 0), 0u) << said;
     EXPECT_EQ(during.size(), 1u) << "the child's file was there while it ran";
     EXPECT_EQ(dir.List(), std::vector<std::string>{});
 }
