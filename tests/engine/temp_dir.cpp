@@ -34,6 +34,7 @@ void Unlock(const std::filesystem::path& folder) {
 }  // namespace
 
 TempDir::~TempDir() {
+    if (!owned_) return;
     Unlock(path_);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);

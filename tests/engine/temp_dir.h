@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
 #endif
 
     TempDir();
+    // A folder that another process made and removes: this one only works in it.
+    explicit TempDir(std::string existing) : path_(std::move(existing)), owned_(false) {}
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -42,7 +45,12 @@ public:
 
 private:
     std::string path_;
+    bool owned_ = true;
 };
+
+// A UTF-8 path as std::filesystem takes it on every system (Windows' C
+// library would read a narrow string in the ANSI code page).
+std::filesystem::path NativePath(const std::string& utf8);
 
 // The current folder for the length of a scope.
 class InFolder {

@@ -3,14 +3,16 @@
 // reaching it. After every run the files on disk must be in a state the
 // operation promises, and every descriptor must be closed.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -99,16 +101,18 @@ bool LosesDataIfIgnored(const FaultyAccess& fa, Op op) {
 std::string Culprit(const FaultyAccess& fa, const Injection& inj, const std::string& writing,
                     const std::string& source) {
     const bool opening = inj.op == Op::OpenFolder || inj.op == Op::Measure;
-    if (opening && source.compare(0, fa.failedPath().size() + 1, fa.failedPath() + "/") == 0) return source;
+    const std::string within = fa.failedPath() + TempDir::kSeparator;
+    if (opening && source.compare(0, within.size(), within) == 0) return source;
     return fa.failedOnTemporary() ? writing : fa.failedPath();
 }
 
 // Whether the call that failed came after the new file got its name: the
 // flush of its folder, which is then reported although the name is there.
 bool AfterNaming(const FaultyAccess& fa, const Injection& inj, const std::string& folder) {
-    char failed[PATH_MAX], wanted[PATH_MAX];
-    if (!realpath(fa.failedPath().c_str(), failed) || !realpath(folder.c_str(), wanted)) return false;
-    return std::string(failed) == wanted && inj.op == Op::FlushFolder;
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(testing_support::NativePath(fa.failedPath()),
+                                                  testing_support::NativePath(folder), error);
+    return !error && same && inj.op == Op::FlushFolder;
 }
 
 struct Tally {
@@ -299,7 +303,7 @@ TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
         dir.Write("src", param.large ? kLargeSource : kSource);
         std::string error;
         if (!engine::SplitFile(dir / "src", error, param.large ? kLargeUnit : kUnit)) throw std::runtime_error(error);
-        mkdir((dir / "out").c_str(), 0755);
+        dir.MakeFolder("out");
         param.prepare(dir);
     };
     const auto run = [&param](TempDir& dir, std::string&) {
@@ -338,22 +342,33 @@ TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
          param.large ? std::function<bool(Op)>(dataCalls) : std::function<bool(Op)>());
 }
 
+// An output with permission bits of its own, which its successor keeps.
+void ExistingOutput(TempDir& dir) {
+    dir.Write("out/result", Pattern(300, 9));
+#ifndef _WIN32
+    chmod((dir / "out/result").c_str(), 0640);
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Outputs, AssembleWalk,
     ::testing::Values(AssembleSetup{"ToANewFile", "out/result", [](TempDir&) {}},
                       AssembleSetup{"ToANewFileLongEnoughForWriteBehind", "out/result", [](TempDir&) {}, true},
-                      AssembleSetup{"OverAnExistingFile", "out/result",
+                      AssembleSetup{"OverAnExistingFile", "out/result", ExistingOutput}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// wine makes no symbolic links.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    Links, AssembleWalk,
+    ::testing::Values(AssembleSetup{"ThroughASymbolicLink", "out/result",
                                     [](TempDir& dir) {
-                                        dir.Write("out/result", Pattern(300, 9));
-                                        chmod((dir / "out/result").c_str(), 0640);
-                                    }},
-                      AssembleSetup{"ThroughASymbolicLink", "out/result",
-                                    [](TempDir& dir) {
-                                        mkdir((dir / "target").c_str(), 0755);
+                                        dir.MakeFolder("target");
                                         dir.Write("target/result", Pattern(300, 9));
                                         if (symlink("../target/result", (dir / "out/result").c_str()) != 0)
                                             throw std::runtime_error("symlink failed");
                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 }  // namespace

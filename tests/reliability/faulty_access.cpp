@@ -1,9 +1,16 @@
 #include "faulty_access.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
+
+#include "paths.h"
 
 namespace reliability {
 
@@ -23,12 +30,26 @@ const char* Name(Op op) {
     return names[static_cast<int>(op)];
 }
 
+namespace {
+
+// As sudden as a power cut is to the process: nothing of its own runs.
+[[noreturn]] void Die() {
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), kKilledStatus);
+#else
+    raise(SIGKILL);
+#endif
+    std::abort();
+}
+
+}  // namespace
+
 FaultyAccess::FaultyAccess(Op op, int nth, engine::Fault fault, Mode mode)
     : inner_(engine::NativeSystem()), op_(op), nth_(nth), fault_(fault), mode_(mode) {}
 
 bool FaultyAccess::Hit(Op op, const std::string& path, bool writing, bool temporary) {
     sequence_.push_back(op);
-    if (++total_ == nth_ && mode_ == Mode::Kill) raise(SIGKILL);
+    if (++total_ == nth_ && mode_ == Mode::Kill) Die();
     const int n = ++calls_[static_cast<int>(op)];
     if (op == actionOp_ && n == actionNth_ && action_) action_();
     if (mode_ == Mode::Kill) return false;
@@ -53,8 +74,7 @@ const FaultyAccess::OpenFile& FaultyAccess::Of(Handle h) const {
 }
 
 std::string FaultyAccess::PathIn(Handle folder, const std::string& name) const {
-    const std::string& base = Of(folder).path;
-    return base == "/" ? "/" + name : base + "/" + name;
+    return engine::JoinPath(Of(folder).path, name);
 }
 
 void FaultyAccess::Opened(Handle h, OpenFile file) {

@@ -25,8 +25,11 @@ const char* Name(Op op);
 enum class Mode {
     Error,       // returns the chosen fault and does nothing
     ShortWrite,  // Write only: writes part of the bytes, then every later write on that file fails
-    Kill,        // the process dies by SIGKILL at the nth call of any kind (op is ignored)
+    Kill,        // the process dies at the nth call of any kind (op is ignored): SIGKILL, or
+                 // TerminateProcess with kKilledStatus on Windows
 };
+
+inline constexpr unsigned kKilledStatus = 137;
 
 class FaultyAccess : public engine::System {
 public:

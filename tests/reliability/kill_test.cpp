@@ -1,12 +1,17 @@
 // The process killed at every call through the file-access seam, in turn:
 // what is left on disk must be the old state or the new, and nothing else.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <vector>
@@ -30,13 +35,69 @@ constexpr std::int32_t kUnit = 100 << 10;  // pieces opened again for the copy
 const Bytes kOld = Pattern(3 * kUnit + 500, 1);
 const Bytes kNew = Pattern(3 * kUnit + 500, 2);
 
+#ifdef _WIN32
+// Windows has no fork: the child is this program again, running this same
+// test, told by its environment where to work and at which call to die.
+constexpr const wchar_t* kKillAt = L"SPLITMERGE_KILL_AT";
+constexpr const wchar_t* kKillIn = L"SPLITMERGE_KILL_IN";
+
+std::wstring Wide(const std::string& utf8) { return testing_support::NativePath(utf8).wstring(); }
+
+// The child's side: op in the parent's folder, dying at the call it chose.
+void RunIfChild(const std::function<bool(TempDir&)>& op) {
+    wchar_t at[16] = {}, in[32768] = {};
+    if (!GetEnvironmentVariableW(kKillAt, at, 16) || !GetEnvironmentVariableW(kKillIn, in, 32768)) return;
+    TempDir dir(reinterpret_cast<const char*>(std::filesystem::path(in).u8string().c_str()));
+    FaultyAccess fa(Op::Count, _wtoi(at), engine::Fault::None, Mode::Kill);
+    Installed installed(fa);
+    ExitProcess(op(dir) ? 0 : 1);
+}
+
 // Runs op in a child that dies at call n; false when the child got past its last call.
-bool KilledAt(int n, const std::function<bool()>& op) {
+bool KilledAt(int n, const std::function<bool(TempDir&)>&, TempDir& dir) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_filter=" +
+                        Wide(std::string(test->test_suite_name()) + "." + test->name());
+    SetEnvironmentVariableW(kKillAt, std::to_wstring(n).c_str());
+    SetEnvironmentVariableW(kKillIn, Wide(dir.path()).c_str());
+    // The child's own test report would only repeat this one's.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = nul;
+    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION child{};
+    const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &child);
+    SetEnvironmentVariableW(kKillAt, nullptr);
+    SetEnvironmentVariableW(kKillIn, nullptr);
+    CloseHandle(nul);
+    if (!started) {
+        ADD_FAILURE() << "cannot start the child: error " << GetLastError();
+        return false;
+    }
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+    if (status == reliability::kKilledStatus) return true;
+    EXPECT_EQ(status, 0u) << "the operation failed without being killed";
+    return false;
+}
+#else
+void RunIfChild(const std::function<bool(TempDir&)>&) {}
+
+// Runs op in a child that dies at call n; false when the child got past its last call.
+bool KilledAt(int n, const std::function<bool(TempDir&)>& op, TempDir& dir) {
     const pid_t child = fork();
     if (child == 0) {
         FaultyAccess fa(Op::Count, n, engine::Fault::None, Mode::Kill);
         Installed installed(fa);
-        _exit(op() ? 0 : 1);
+        _exit(op(dir) ? 0 : 1);
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child) ADD_FAILURE() << "lost the child";
@@ -47,6 +108,7 @@ bool KilledAt(int n, const std::function<bool()>& op) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     return true;
 }
+#endif
 
 std::set<std::string> Names(const TempDir& dir) {
     const auto list = dir.List();
@@ -67,12 +129,13 @@ std::vector<Op> Calls(const std::function<void(TempDir&)>& setup, const std::fun
 // afterwards, told which call the process died at.
 void KillEverywhere(const char* title, const std::function<void(TempDir&)>& setup,
                     const std::function<bool(TempDir&)>& op, const std::function<void(TempDir&, Op)>& check) {
+    RunIfChild(op);
     const std::vector<Op> calls = Calls(setup, op);
     int points = 0;
     for (int n = 1; n < 100000; ++n) {
         TempDir dir;
         setup(dir);
-        if (!KilledAt(n, [&] { return op(dir); })) break;
+        if (!KilledAt(n, op, dir)) break;
         ++points;
         SCOPED_TRACE(std::string(title) + ": killed at call " + std::to_string(n) + ", " +
                      reliability::Name(calls.at(static_cast<std::size_t>(n - 1))));

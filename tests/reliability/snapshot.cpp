@@ -1,34 +1,39 @@
 #include "snapshot.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace reliability {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const std::u8string& text) { return std::string(text.begin(), text.end()); }
+
+}  // namespace
 
 Snapshot Take(const std::string& folder) {
-    namespace fs = std::filesystem;
     Snapshot snap;
-    for (const auto& item : fs::recursive_directory_iterator(folder)) {
-        const std::string path = item.path().string();
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) continue;
+    const fs::path root = testing_support::NativePath(folder);
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+        std::error_code error;
+        const fs::file_status st = fs::symlink_status(item.path(), error);
+        if (error) continue;
         Entry e;
-        e.mode = st.st_mode & 07777;
-        if (S_ISLNK(st.st_mode)) {
+        e.mode = static_cast<mode_t>(st.permissions() & fs::perms::mask);
+        if (fs::is_symlink(st)) {
             e.kind = 'l';
-            e.content = fs::read_symlink(item.path()).string();
-        } else if (S_ISDIR(st.st_mode)) {
+            e.content = Utf8(fs::read_symlink(item.path()).u8string());
+        } else if (fs::is_directory(st)) {
             e.kind = 'd';
         } else {
             e.kind = 'f';
-            std::ifstream in(path, std::ios::binary);
+            std::ifstream in(item.path(), std::ios::binary);
             e.content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
-        snap[item.path().lexically_relative(folder).string()] = e;
+        // "/" between names on every system, as the tests spell them.
+        snap[Utf8(item.path().lexically_relative(root).generic_u8string())] = e;
     }
     return snap;
 }

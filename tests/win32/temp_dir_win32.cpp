@@ -15,10 +15,6 @@
 namespace testing_support {
 namespace {
 
-std::filesystem::path Native(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 std::string Utf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
@@ -67,10 +63,12 @@ TempDir::TempDir() {
     throw std::runtime_error("cannot make a temporary folder");
 }
 
-TempDir::~TempDir() { RemoveAll(L"\\\\?\\" + Native(path_).wstring()); }
+TempDir::~TempDir() {
+    if (owned_) RemoveAll(L"\\\\?\\" + NativePath(path_).wstring());
+}
 
 void TempDir::Write(const std::string& name, const Bytes& bytes) const {
-    std::ofstream out(Native(*this / name), std::ios::binary | std::ios::trunc);
+    std::ofstream out(NativePath(*this / name), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + name);
 }
@@ -80,18 +78,18 @@ void TempDir::Write(const std::string& name, const std::string& text) const {
 }
 
 Bytes TempDir::Read(const std::string& name) const {
-    std::ifstream in(Native(*this / name), std::ios::binary);
+    std::ifstream in(NativePath(*this / name), std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + name);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool TempDir::Exists(const std::string& name) const {
-    return GetFileAttributesW(Native(*this / name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(NativePath(*this / name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::vector<std::string> TempDir::List(const std::string& sub) const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Native(sub.empty() ? path_ : *this / sub)))
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath(sub.empty() ? path_ : *this / sub)))
         names.push_back(Utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
