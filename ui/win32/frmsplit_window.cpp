@@ -207,8 +207,10 @@ LRESULT FrmSplitWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 void FrmSplitWindow::OnCommand(int iId, HWND from)
 {
     form::Control id{};
-    // The dialog manager turns Enter into IDOK: the focused button takes it
-    // as a click, as Space; no button is the window's default.
+    // Outside a dialog box no button becomes the default as it takes the
+    // focus, so Windows' dialog manager turns Enter into IDOK: the focused
+    // button takes it as a click, as Space. (Wine's clicks the button itself
+    // and sends no IDOK.)
     if (iId == IDOK && !from) {
         if (IsHandlerButton(GetDlgCtrlID(GetFocus()), id) && GetParent(GetFocus()) == m_hwnd)
             SendMessageW(GetFocus(), BM_CLICK, 0, 0);

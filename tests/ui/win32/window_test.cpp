@@ -284,6 +284,7 @@ TEST_F(WindowTest, EnterAndSpaceClickTheFocusedButtonOnly)
         Program().PressKey(wKey);
         ExpectBox(Program().TakeMessageBox(), PieceSizeMessage(PieceSize::Outcome::NotInteger),
                   texts::kErrorTitle, BoxIcon::Error);
+        EXPECT_TRUE(NoBoxFor(1s)) << "one key, one click";
     }
 }
 
