@@ -328,6 +328,17 @@ TEST_F(WindowTest, AccessKeys)
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
 }
 
+// The folder the dialog shows, as its "look in" list names it.
+std::wstring CurrentFolderName(HWND dialog)
+{
+    const HWND lookIn = GetDlgItem(dialog, 0x471);  // cmb2
+    const auto i = SendMessageW(lookIn, CB_GETCURSEL, 0, 0);
+    std::wstring strItem(static_cast<std::size_t>(SendMessageW(lookIn, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+    strItem.resize(static_cast<std::size_t>(
+        SendMessageW(lookIn, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(strItem.data()))));
+    return strItem;
+}
+
 // Types a file name into the dialog's name box and presses its Open button.
 void ChooseInDialog(HWND dialog, const std::wstring& strName)
 {
@@ -367,6 +378,18 @@ TEST_F(WindowTest, BrowseButtonsShowTheirFiltersAndKeepTheBoxOnCancel)
         ChooseInDialog(dialog, L"样本 一.tpl");
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
         EXPECT_EQ(Program().Text(c.box), Folder() / L"样本 一.tpl");
+
+        // Beside a file whose folder is gone it opens in the user's profile.
+        Program().SetText(c.box, Folder() / L"没有的文件夹\\样本.gif");
+        Program().Click(c.button);
+        dialog = Program().WaitForOwnedDialog();
+        ASSERT_TRUE(dialog);
+        wchar_t szProfile[MAX_PATH] = {};
+        GetEnvironmentVariableW(L"USERPROFILE", szProfile, MAX_PATH);
+        const std::wstring strProfile = szProfile;
+        EXPECT_EQ(CurrentFolderName(dialog), strProfile.substr(strProfile.find_last_of(L'\\') + 1));
+        PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
     }
 }
 
