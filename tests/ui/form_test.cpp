@@ -52,12 +52,12 @@ TEST(ControlTable, TabVisitsTheBoxesAndButtonsByTheirTabIndices)
 TEST(ControlTable, AccessKeysAndLabels)
 {
     using enum form::Control;
-    EXPECT_EQ(form::AccessKey(form::Spec(cmdOpen).caption), u'O');
+    EXPECT_EQ(form::AccessKey(form::Row(cmdOpen).caption), u'O');
     for (form::Control id : {cmdSplit, cmdSelect, cmdAssemble})
-        EXPECT_EQ(form::AccessKey(form::Spec(id).caption), u'S');
+        EXPECT_EQ(form::AccessKey(form::Row(id).caption), u'S');
     for (form::Control id : {fraSplit, Label1_0, Label1_1, Label1_2, Label1_3})
-        EXPECT_EQ(form::AccessKey(form::Spec(id).caption), u'\0');
-    EXPECT_EQ(form::ShownCaption(form::Spec(cmdSplit).caption), u"开始分割（S）");
+        EXPECT_EQ(form::AccessKey(form::Row(id).caption), u'\0');
+    EXPECT_EQ(form::ShownCaption(form::Row(cmdSplit).caption), u"开始分割（S）");
     EXPECT_EQ(form::LabelOf(txtFileName), Label1_0);
     EXPECT_EQ(form::LabelOf(txtFileLength), Label1_1);
     EXPECT_EQ(form::LabelOf(txtTemplateName), Label1_3);

@@ -181,6 +181,17 @@ TEST_F(Win32System, ReadOnlyFileIsAccessDenied) {
     EXPECT_EQ(sys.MayWrite(folder.h, "ro").fault(), Fault::AccessDenied);
     dir.Write("rw", "data");
     EXPECT_TRUE(sys.MayWrite(folder.h, "rw").ok());
+}
+
+TEST_F(Win32System, ReadOnlyFileIsRemovedAsItsFolderAllows) {
+    dir.Write("ro", "data");
+    ASSERT_TRUE(SetFileAttributesW(Wide(dir / "ro").c_str(), FILE_ATTRIBUTE_READONLY));
+    // Windows opens a read-only file to change its attributes; wine, for a
+    // user other than root, needs the file's write permission for that.
+    const HANDLE probe = CreateFileW(Wide(dir / "ro").c_str(), DELETE | FILE_WRITE_ATTRIBUTES, 7, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) SKIP_UNDER_WINE("opens no read-only file to change its attributes unless run as root");
+    if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
     // As on Linux, removing a name is the folder's business.
     EXPECT_TRUE(sys.Remove(folder.h, "ro").ok());
     EXPECT_FALSE(dir.Exists("ro"));

@@ -15,7 +15,7 @@ using enum Kind;
 
 // The labels are 180 twips a character: their captions in the font the
 // table was drawn for.
-constexpr std::array<ControlSpec, kControlCount> kControls = {{
+constexpr std::array<ControlRow, kControlCount> kControls = {{
     {fraSplit, Frame, "fraSplit", texts::kSplitFrame, fraSplit, {120, 120, 5175, 1815}, 0, false},
     {Label1_0, Label, "Label1_0", texts::kFileNameLabel, fraSplit, {120, 240, 720, 180}, 4, false},
     {txtFileName, Box, "txtFileName", {}, fraSplit, {1080, 240, 2535, 285}, 3, true},
@@ -41,28 +41,28 @@ static_assert([] {
 
 // Frames and labels take no focus, so they drop out of the tab indices.
 constexpr std::array<Control, 8> kTabOrder = [] {
-    std::array<ControlSpec, kControlCount> sorted = kControls;
+    std::array<ControlRow, kControlCount> sorted = kControls;
     std::sort(sorted.begin(), sorted.end(),
-              [](const ControlSpec& a, const ControlSpec& b) { return a.iTabIndex < b.iTabIndex; });
+              [](const ControlRow& a, const ControlRow& b) { return a.iTabIndex < b.iTabIndex; });
     std::array<Control, 8> order{};
     std::size_t n = 0;
-    for (const ControlSpec& spec : sorted)
-        if (spec.kind == Box || spec.kind == Button)
-            order[n++] = spec.id;
+    for (const ControlRow& row : sorted)
+        if (row.kind == Box || row.kind == Button)
+            order[n++] = row.id;
     return order;
 }();
 
 }  // namespace
 
-std::span<const ControlSpec> Controls() { return kControls; }
+std::span<const ControlRow> Controls() { return kControls; }
 
-const ControlSpec& Spec(Control id) { return kControls[static_cast<std::size_t>(id)]; }
+const ControlRow& Row(Control id) { return kControls[static_cast<std::size_t>(id)]; }
 
 Control LabelOf(Control box)
 {
-    const ControlSpec& spec = Spec(box);
-    for (const ControlSpec& label : kControls)
-        if (label.kind == Label && label.container == spec.container && label.rect.iTop == spec.rect.iTop)
+    const ControlRow& row = Row(box);
+    for (const ControlRow& label : kControls)
+        if (label.kind == Label && label.container == row.container && label.rect.iTop == row.rect.iTop)
             return label.id;
     return box;
 }

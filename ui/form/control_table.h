@@ -20,7 +20,7 @@ struct TwipsRect {
     int iLeft, iTop, iWidth, iHeight;
 };
 
-struct ControlSpec {
+struct ControlRow {
     Control id;
     Kind kind;
     std::string_view name;          // the object name tests find it by
@@ -32,8 +32,8 @@ struct ControlSpec {
 };
 
 // Every control, frames before what they hold.
-std::span<const ControlSpec> Controls();
-const ControlSpec& Spec(Control id);
+std::span<const ControlRow> Controls();
+const ControlRow& Row(Control id);
 
 // The label that stands at the top of a box, beside it.
 Control LabelOf(Control box);

@@ -25,7 +25,7 @@ constexpr Control kFrames[] = {Control::fraSplit, Control::fraAssemble};
 Rect FormLayout::InWindow(Control id) const
 {
     Rect rect = (*this)[id];
-    const Control container = Spec(id).container;
+    const Control container = Row(id).container;
     if (container != id) {
         rect.iLeft += (*this)[container].iLeft;
         rect.iTop += (*this)[container].iTop;
@@ -42,35 +42,35 @@ FormLayout LayOut(const LayoutMetrics& metrics, int iLeastCharacterPixels)
     // The four boxes stand in one column, right of the longest label; what
     // stands right of them or below them moves with them.
     int iColumn = s(kBoxLeft);
-    for (const ControlSpec& spec : Controls())
-        if (spec.kind == Kind::Label)
-            iColumn = std::max(iColumn, s(kLabelLeft) + metrics.LabelSize(spec.id).iWidth + s(kAfterLabel));
+    for (const ControlRow& row : Controls())
+        if (row.kind == Kind::Label)
+            iColumn = std::max(iColumn, s(kLabelLeft) + metrics.LabelSize(row.id).iWidth + s(kAfterLabel));
     const int dx = iColumn - s(kBoxLeft);
 
     int iFrameWidth = 0;
     for (Control frame : kFrames) {
         // The first row, a label and its box, stands below the frame's caption.
-        int iFirstRow = Spec(frame).rect.iHeight;
-        for (const ControlSpec& spec : Controls())
-            if (spec.container == frame && spec.kind == Kind::Label)
-                iFirstRow = std::min(iFirstRow, spec.rect.iTop);
+        int iFirstRow = Row(frame).rect.iHeight;
+        for (const ControlRow& row : Controls())
+            if (row.container == frame && row.kind == Kind::Label)
+                iFirstRow = std::min(iFirstRow, row.rect.iTop);
         const int dy = std::max(0, metrics.ContentTop(frame) - s(iFirstRow));
-        const TwipsRect& drawn = Spec(frame).rect;
+        const TwipsRect& drawn = Row(frame).rect;
         int iWidth = s(drawn.iWidth), iHeight = s(drawn.iHeight);
-        for (const ControlSpec& spec : Controls()) {
-            if (spec.container != frame || spec.id == frame)
+        for (const ControlRow& row : Controls()) {
+            if (row.container != frame || row.id == frame)
                 continue;
-            const TwipsRect& t = spec.rect;
-            Rect& r = rect(spec.id);
-            switch (spec.kind) {
+            const TwipsRect& t = row.rect;
+            Rect& r = rect(row.id);
+            switch (row.kind) {
             case Kind::Label: {
-                const Rect size = metrics.LabelSize(spec.id);
+                const Rect size = metrics.LabelSize(row.id);
                 r = {s(kLabelLeft), s(t.iTop) + dy, size.iWidth, size.iHeight};
                 break;
             }
             case Kind::Button:
                 r = {s(t.iLeft) + dx, s(t.iTop) + dy,
-                     std::max(s(t.iWidth), metrics.ButtonCaptionWidth(spec.id)), s(t.iHeight)};
+                     std::max(s(t.iWidth), metrics.ButtonCaptionWidth(row.id)), s(t.iHeight)};
                 break;
             default:
                 r = {s(t.iLeft) + dx, s(t.iTop) + dy, s(t.iWidth), s(t.iHeight)};
@@ -86,10 +86,10 @@ FormLayout LayOut(const LayoutMetrics& metrics, int iLeastCharacterPixels)
     // Both frames as wide as the wider one, the second below the first.
     Rect& split = rect(Control::fraSplit);
     Rect& assemble = rect(Control::fraAssemble);
-    split = {s(Spec(Control::fraSplit).rect.iLeft), s(Spec(Control::fraSplit).rect.iTop), iFrameWidth,
+    split = {s(Row(Control::fraSplit).rect.iLeft), s(Row(Control::fraSplit).rect.iTop), iFrameWidth,
              split.iHeight};
-    assemble = {s(Spec(Control::fraAssemble).rect.iLeft),
-                std::max(s(Spec(Control::fraAssemble).rect.iTop), split.Bottom() + s(kBetweenFrames)),
+    assemble = {s(Row(Control::fraAssemble).rect.iLeft),
+                std::max(s(Row(Control::fraAssemble).rect.iTop), split.Bottom() + s(kBetweenFrames)),
                 iFrameWidth, assemble.iHeight};
     layout.iClientWidth = std::max(s(kWindowWidth), assemble.Right() + s(kWindowRight));
     layout.iClientHeight = std::max(s(kWindowHeight), assemble.Bottom() + s(kWindowBelow));

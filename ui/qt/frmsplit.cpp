@@ -37,11 +37,11 @@ QIcon ProgramIcon()
     return icon;
 }
 
-QWidget* MakeControl(const form::ControlSpec& spec, QWidget* parent)
+QWidget* MakeControl(const form::ControlRow& row, QWidget* parent)
 {
-    const QString strCaption = ToQString(spec.caption);
+    const QString strCaption = ToQString(row.caption);
     QWidget* control = nullptr;
-    switch (spec.kind) {
+    switch (row.kind) {
     case Kind::Frame:
         control = new QGroupBox(strCaption, parent);
         break;
@@ -50,7 +50,7 @@ QWidget* MakeControl(const form::ControlSpec& spec, QWidget* parent)
         break;
     case Kind::Box: {
         auto* box = new QLineEdit(strCaption, parent);
-        box->setReadOnly(spec.bReadOnly);  // still selectable, to copy
+        box->setReadOnly(row.bReadOnly);  // still selectable, to copy
         control = box;
         break;
     }
@@ -63,7 +63,7 @@ QWidget* MakeControl(const form::ControlSpec& spec, QWidget* parent)
         break;
     }
     }
-    control->setObjectName(QLatin1String(spec.name.data(), static_cast<qsizetype>(spec.name.size())));
+    control->setObjectName(QLatin1String(row.name.data(), static_cast<qsizetype>(row.name.size())));
     return control;
 }
 
@@ -100,15 +100,15 @@ frmSplit::frmSplit(UserDialogs& dialogs, const QString& strProgramDir, QWidget* 
 
 void frmSplit::CreateControls()
 {
-    for (const form::ControlSpec& spec : form::Controls()) {
-        QWidget* container = spec.container == spec.id ? this : Widget(spec.container);
-        m_controls[static_cast<std::size_t>(spec.id)] = MakeControl(spec, container);
+    for (const form::ControlRow& row : form::Controls()) {
+        QWidget* container = row.container == row.id ? this : Widget(row.container);
+        m_controls[static_cast<std::size_t>(row.id)] = MakeControl(row, container);
     }
     // A box is named for a screen reader by the caption of its label, without the colon.
-    for (const form::ControlSpec& spec : form::Controls())
-        if (spec.kind == Kind::Box)
-            Widget(spec.id)->setAccessibleName(
-                ToQString(form::Spec(form::LabelOf(spec.id)).caption).remove(QChar(u'：')));
+    for (const form::ControlRow& row : form::Controls())
+        if (row.kind == Kind::Box)
+            Widget(row.id)->setAccessibleName(
+                ToQString(form::Row(form::LabelOf(row.id)).caption).remove(QChar(u'：')));
 }
 
 // Made after the controls, so the window deletes it after them.

@@ -52,9 +52,9 @@ private:
 void frmSplit::LayOut()
 {
     const form::FormLayout layout = form::LayOut(QtMetrics(*this, m_controls));
-    for (const form::ControlSpec& spec : form::Controls()) {
-        const form::Rect& r = layout[spec.id];
-        Widget(spec.id)->setGeometry(r.iLeft, r.iTop, r.iWidth, r.iHeight);
+    for (const form::ControlRow& row : form::Controls()) {
+        const form::Rect& r = layout[row.id];
+        Widget(row.id)->setGeometry(r.iLeft, r.iTop, r.iWidth, r.iHeight);
     }
     setFixedSize(layout.iClientWidth, layout.iClientHeight);
 }

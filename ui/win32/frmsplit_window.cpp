@@ -23,7 +23,7 @@ int ControlId(Control id) { return SPLITMERGE_FIRST_CONTROL_ID + static_cast<int
 bool IsHandlerButton(int iId, form::Control& id)
 {
     const int i = iId - SPLITMERGE_FIRST_CONTROL_ID;
-    if (i < 0 || i >= form::kControlCount || form::Spec(Control(i)).kind != Kind::Button)
+    if (i < 0 || i >= form::kControlCount || form::Row(Control(i)).kind != Kind::Button)
         return false;
     id = Control(i);
     return true;
@@ -43,16 +43,16 @@ const wchar_t* ClassOf(Kind kind)
     return nullptr;
 }
 
-DWORD StyleOf(const form::ControlSpec& spec)
+DWORD StyleOf(const form::ControlRow& row)
 {
     constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-    switch (spec.kind) {
+    switch (row.kind) {
     case Kind::Frame:
         return kChild | BS_GROUPBOX;
     case Kind::Label:
         return kChild | SS_LEFT | SS_NOPREFIX;
     case Kind::Box:
-        return kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | (spec.bReadOnly ? ES_READONLY : 0);
+        return kChild | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL | (row.bReadOnly ? ES_READONLY : 0);
     case Kind::Button:
         return kChild | WS_TABSTOP | BS_PUSHBUTTON;
     }
@@ -102,21 +102,21 @@ void FrmSplitWindow::CreateControls(HINSTANCE instance)
     // a screen reader names it by the label, and the frames at the bottom,
     // where they are drawn under the controls they hold.
     auto make = [&](form::Control id) {
-        const form::ControlSpec& spec = form::Spec(id);
-        const std::wstring strCaption = Wide(spec.caption);
+        const form::ControlRow& row = form::Row(id);
+        const std::wstring strCaption = Wide(row.caption);
         m_controls[static_cast<std::size_t>(id)] = CreateWindowExW(
-            spec.kind == Kind::Box ? WS_EX_CLIENTEDGE : 0, ClassOf(spec.kind), strCaption.c_str(),
-            StyleOf(spec), 0, 0, 0, 0, m_hwnd,
+            row.kind == Kind::Box ? WS_EX_CLIENTEDGE : 0, ClassOf(row.kind), strCaption.c_str(),
+            StyleOf(row), 0, 0, 0, 0, m_hwnd,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(id))), instance, nullptr);
     };
     for (form::Control id : form::TabOrder()) {
-        if (form::Spec(id).kind == Kind::Box)
+        if (form::Row(id).kind == Kind::Box)
             make(form::LabelOf(id));
         make(id);
     }
-    for (const form::ControlSpec& spec : form::Controls())
-        if (spec.kind == Kind::Frame)
-            make(spec.id);
+    for (const form::ControlRow& row : form::Controls())
+        if (row.kind == Kind::Frame)
+            make(row.id);
 }
 
 void FrmSplitWindow::ApplyDpi(UINT uDpi, const RECT* suggested)
@@ -148,9 +148,9 @@ void FrmSplitWindow::ApplyDpi(UINT uDpi, const RECT* suggested)
     // Twelve pixels a character at 96 dpi, in proportion at another.
     const form::FormLayout layout =
         form::LayOut(Win32Metrics(m_hwnd, m_font, uDpi), MulDiv(12, static_cast<int>(uDpi), 96));
-    for (const form::ControlSpec& spec : form::Controls()) {
-        const form::Rect r = layout.InWindow(spec.id);
-        SetWindowPos(ControlWindow(spec.id), nullptr, r.iLeft, r.iTop, r.iWidth, r.iHeight,
+    for (const form::ControlRow& row : form::Controls()) {
+        const form::Rect r = layout.InWindow(row.id);
+        SetWindowPos(ControlWindow(row.id), nullptr, r.iLeft, r.iTop, r.iWidth, r.iHeight,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RECT frame{0, 0, layout.iClientWidth, layout.iClientHeight};

@@ -26,7 +26,7 @@ int Win32Metrics::CharacterWidth() const { return Extent(L"文").cx; }
 // A static control draws its caption in one line of the font's height.
 form::Rect Win32Metrics::LabelSize(form::Control label) const
 {
-    const SIZE size = Extent(Wide(form::Spec(label).caption));
+    const SIZE size = Extent(Wide(form::Row(label).caption));
     return {0, 0, static_cast<int>(size.cx), static_cast<int>(m_metrics.tmHeight)};
 }
 
@@ -35,7 +35,7 @@ form::Rect Win32Metrics::LabelSize(form::Control label) const
 int Win32Metrics::ButtonCaptionWidth(form::Control button) const
 {
     const int iEdges = 2 * (GetSystemMetricsForDpi(SM_CXEDGE, m_uDpi) + MulDiv(3, static_cast<int>(m_uDpi), 96));
-    return static_cast<int>(Extent(Wide(form::ShownCaption(form::Spec(button).caption))).cx) + iEdges;
+    return static_cast<int>(Extent(Wide(form::ShownCaption(form::Row(button).caption))).cx) + iEdges;
 }
 
 // A group box draws its caption in the top line of the font's height.

@@ -112,14 +112,14 @@ TEST_F(WindowTest, TitleBorderControlsAndDefaults)
     EXPECT_TRUE(style & WS_SYSMENU);  // the close box
     EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
 
-    for (const form::ControlSpec& spec : form::Controls()) {
-        SCOPED_TRACE(std::string(spec.name));
-        const HWND control = Program().Control(spec.id);
+    for (const form::ControlRow& row : form::Controls()) {
+        SCOPED_TRACE(std::string(row.name));
+        const HWND control = Program().Control(row.id);
         ASSERT_TRUE(control);
         EXPECT_EQ(GetParent(control), window);
         EXPECT_TRUE(IsWindowVisible(control) && IsWindowEnabled(control));
         const LONG controlStyle = GetWindowLongW(control, GWL_STYLE);
-        switch (spec.kind) {
+        switch (row.kind) {
         case Kind::Frame:
             EXPECT_EQ(ClassName(control), L"Button");
             EXPECT_EQ(controlStyle & BS_TYPEMASK, BS_GROUPBOX);
@@ -133,11 +133,11 @@ TEST_F(WindowTest, TitleBorderControlsAndDefaults)
             break;
         case Kind::Box:
             EXPECT_EQ(ClassName(control), L"Edit");
-            EXPECT_EQ((controlStyle & ES_READONLY) != 0, spec.bReadOnly);
+            EXPECT_EQ((controlStyle & ES_READONLY) != 0, row.bReadOnly);
             break;
         }
-        if (spec.kind != Kind::Box) {
-            EXPECT_EQ(Program().Text(spec.id), W(spec.caption));
+        if (row.kind != Kind::Box) {
+            EXPECT_EQ(Program().Text(row.id), W(row.caption));
         }
     }
 
@@ -202,21 +202,21 @@ TEST_F(WindowTest, LayoutFollowsTheTableAndTheFont)
     std::printf("dpi %d, %s, character %d px, line %d px, client %ld x %ld\n", iDpi,
                 Narrow(font.strFace).c_str(), font.iCharacter, font.iHeight, client.right, client.bottom);
 
-    for (const form::ControlSpec& spec : form::Controls()) {
-        SCOPED_TRACE(std::string(spec.name));
-        const RECT r = RectIn(Program().Control(spec.id), window);
-        const bool bFrame = spec.kind == Kind::Frame;
-        const RECT frame = RectIn(Program().Control(spec.container), window);
+    for (const form::ControlRow& row : form::Controls()) {
+        SCOPED_TRACE(std::string(row.name));
+        const RECT r = RectIn(Program().Control(row.id), window);
+        const bool bFrame = row.kind == Kind::Frame;
+        const RECT frame = RectIn(Program().Control(row.container), window);
         const int iLeft = r.left - (bFrame ? 0 : frame.left), iTop = r.top - (bFrame ? 0 : frame.top);
         if (bDrawnFont) {
-            EXPECT_NEAR(iLeft, px(spec.rect.iLeft), 1);
-            EXPECT_NEAR(iTop, px(spec.rect.iTop), 1);
-            EXPECT_NEAR(r.right - r.left, px(spec.rect.iWidth), 1);
+            EXPECT_NEAR(iLeft, px(row.rect.iLeft), 1);
+            EXPECT_NEAR(iTop, px(row.rect.iTop), 1);
+            EXPECT_NEAR(r.right - r.left, px(row.rect.iWidth), 1);
             // A label is as high as a line of its font.
-            EXPECT_NEAR(r.bottom - r.top, spec.kind == Kind::Label ? font.iHeight : px(spec.rect.iHeight), 1);
+            EXPECT_NEAR(r.bottom - r.top, row.kind == Kind::Label ? font.iHeight : px(row.rect.iHeight), 1);
         } else {
-            EXPECT_GE(iLeft, px(spec.rect.iLeft) - 1);
-            EXPECT_GE(iTop, px(spec.rect.iTop) - 1);
+            EXPECT_GE(iLeft, px(row.rect.iLeft) - 1);
+            EXPECT_GE(iTop, px(row.rect.iTop) - 1);
         }
         if (!bFrame) {
             EXPECT_TRUE(r.left >= frame.left && r.right <= frame.right && r.top >= frame.top &&
@@ -224,28 +224,28 @@ TEST_F(WindowTest, LayoutFollowsTheTableAndTheFont)
         }
         EXPECT_LE(r.right, client.right);
         EXPECT_LE(r.bottom, client.bottom);
-        if (spec.kind == Kind::Label || spec.kind == Kind::Button) {
+        if (row.kind == Kind::Label || row.kind == Kind::Button) {
             // The whole caption in the message font fits; a label takes
             // just its caption's width, so a label in another font would
             // show here.
             HDC dc = GetDC(window);
             HFONT handle = CreateFontIndirectW(&font.logFont);
             HGDIOBJ old = SelectObject(dc, handle);
-            const std::wstring strShown = W(form::ShownCaption(spec.caption));
+            const std::wstring strShown = W(form::ShownCaption(row.caption));
             SIZE size{};
             GetTextExtentPoint32W(dc, strShown.c_str(), static_cast<int>(strShown.size()), &size);
             SelectObject(dc, old);
             DeleteObject(handle);
             ReleaseDC(window, dc);
-            if (spec.kind == Kind::Label) {
+            if (row.kind == Kind::Label) {
                 EXPECT_NEAR(r.right - r.left, size.cx, 1);
             } else {
                 EXPECT_GE(r.right - r.left, size.cx);
             }
         }
         // Nothing in a frame overlaps anything else there.
-        for (const form::ControlSpec& other : form::Controls()) {
-            if (other.id == spec.id || bFrame || other.kind == Kind::Frame || other.container != spec.container)
+        for (const form::ControlRow& other : form::Controls()) {
+            if (other.id == row.id || bFrame || other.kind == Kind::Frame || other.container != row.container)
                 continue;
             RECT overlap;
             const RECT o = RectIn(Program().Control(other.id), window);
