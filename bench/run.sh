@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times the engine's split and assembly against coreutils on the same data,
 # optionally with a second build of the engine (an older revision) in the
-# same rounds, and prints medians of the per-round ratios to the peer and
-# peak memory.
+# same rounds, and/or with the Windows build of the engine under wine, and
+# prints medians of the per-round ratios to the peer and peak memory.
 #
 # Every command runs as its own process under /usr/bin/time (Debian package
 # "time"), so process start-up counts on every side. Caches are never
@@ -24,6 +24,9 @@ usage: bench/run.sh [options]
   --baseline REF       also time the program of git revision REF (a hash, a
                        branch, main~5, ...), built in Release in a temporary folder
   --baseline-bin PATH  also time this program, built elsewhere, as the baseline
+  --windows-build DIR  also time DIR/bench/splitmerge_bench.exe (a MinGW build)
+                       under wine, in the wine prefix DIR/wine; its figures are
+                       wine's on this machine, not Windows'
   --dir DIR            work folder (default: $TMPDIR, else ./bench-data)
   --rounds N           counted rounds per row (default 7), after one warm-up round
   --size MIB           size of the large source (default 256)
@@ -47,6 +50,7 @@ bin_given=0
 build_dir=""
 baseline_ref=""
 baseline_bin=""
+windows_build=""
 work_parent="${TMPDIR:-./bench-data}"
 rounds=7
 size_mib=""
@@ -62,6 +66,7 @@ while (($#)); do
         --build) build_dir=$2; shift 2 ;;
         --baseline) baseline_ref=$2; shift 2 ;;
         --baseline-bin) baseline_bin=$2; shift 2 ;;
+        --windows-build) windows_build=$2; shift 2 ;;
         --dir) work_parent=$2; shift 2 ;;
         --rounds) rounds=$2; shift 2 ;;
         --size) size_mib=$2; shift 2 ;;
@@ -100,10 +105,19 @@ if [[ -n $baseline_ref ]]; then
         die "--baseline: $baseline_ref is not a revision of $root"
 fi
 
-# The sides that are timed: "new", then "base" when there is a baseline, and
-# the coreutils peer.
+# The sides that are timed: "new", then "base" when there is a baseline,
+# "win" with a Windows build, and the coreutils peer.
 ours=(new)
 [[ -n $baseline_ref || -n $baseline_bin ]] && ours+=(base)
+if [[ -n $windows_build ]]; then
+    ours+=(win)
+    windows_build=$(cd "$windows_build" 2>/dev/null && pwd) || die "--windows-build: no such folder"
+    [[ -f $windows_build/bench/splitmerge_bench.exe ]] ||
+        die "no bench/splitmerge_bench.exe in $windows_build (build it with the MinGW toolchain file)"
+    for tool in wine wineserver; do
+        command -v "$tool" >/dev/null || die "$tool is missing (Debian package wine)"
+    done
+fi
 nsides=$((${#ours[@]} + 1))
 
 made_parent=0
@@ -116,6 +130,7 @@ work=$(mktemp -d "$work_parent/splitmerge-bench.XXXXXX")
 scratch=""
 cleanup() {
     cd /
+    [[ -z ${wine_env+x} ]] || env "${wine_env[@]}" wineserver -k 2>/dev/null || true
     rm -rf "$work"
     [[ -z $scratch ]] || rm -rf "$scratch"
     if ((made_parent)); then rmdir "$work_parent" 2>/dev/null || true; fi
@@ -181,6 +196,51 @@ elif [[ -n $baseline_bin ]]; then
     about[base]=${bin_of[base]}
 fi
 
+if [[ -n $windows_build ]]; then
+    bin_of[win]="$windows_build/bench/splitmerge_bench.exe"
+    about[win]="${bin_of[win]} under $(wine --version 2>/dev/null || echo wine), prefix $windows_build/wine"
+    # The prefix is made (or checked) by the project's own script, outside
+    # the timing; the timed runs call wine directly with the same
+    # environment, so no lock or shell of that script lands in their time.
+    prefix="$windows_build/wine"
+    echo "readying the wine prefix $prefix" >&2
+    "$root/scripts/wine-run.sh" "$prefix" "${bin_of[win]}" >/dev/null 2>&1 || true
+    [[ -f $prefix/.ready ]] || die "scripts/wine-run.sh made no wine prefix at $prefix"
+    wine_env=(WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+              LC_ALL=zh_CN.UTF-8 LOCPATH="$prefix/locale")
+    # A server that stays up between the runs: each run then starts only its
+    # own process, not a wineserver and the prefix's services too.
+    env "${wine_env[@]}" wineserver -k 2>/dev/null || true
+    env "${wine_env[@]}" wineserver -p
+    env "${wine_env[@]}" wine "${bin_of[win]}" >/dev/null 2>&1 || true  # the services up, untimed
+fi
+
+# engine SIDE ARGS...: the command of one operation of one of our sides, into
+# the array $cmd. The Windows side reaches this machine's folders through
+# wine's drive Z:.
+engine() {
+    local side=$1 a
+    shift
+    if [[ $side == win ]]; then
+        cmd=(env "${wine_env[@]}" wine "${bin_of[win]}")
+        for a; do [[ $a == /* ]] && cmd+=("Z:$a") || cmd+=("$a"); done
+    else
+        cmd=("${bin_of[$side]}" "$@")
+    fi
+}
+
+if [[ -n $windows_build ]]; then
+    # What wine itself holds: the peak of the same program started under wine
+    # and ending at once (a usage error), so not the engine's own memory.
+    engine win
+    wine_floor=0
+    for _ in 1 2 3; do
+        /usr/bin/time -f %M -o "$work/rss" "${cmd[@]}" >/dev/null 2>&1 || true
+        kib=$(tail -n 1 "$work/rss")
+        ((kib > wine_floor)) && wine_floor=$kib
+    done
+fi
+
 # ---- timing ---------------------------------------------------------------
 
 # Runs one command under /usr/bin/time; its peak RSS (KiB) raises $peak.
@@ -239,13 +299,14 @@ note() {
 # promise (sync -f is syncfs), "split" without it, and "floor" writes the
 # whole source to one file and flushes it: what the disk allows at best.
 split_side() {
+    [[ $1 == split* || $1 == floor ]] || engine "$1" split "$2/data" "$unit"
     start_clock
     case $1 in
         split|splitsync)
             timed_cmd split -b "$unit" -d -a 5 "$2/data" "$2/data."
             [[ $1 == split ]] || timed_cmd sync -f "$2" ;;
         floor) timed_cmd dd if="$2/data" of="$2/floor" bs=1M conv=fsync status=none ;;
-        *) timed_cmd "${bin_of[$1]}" split "$2/data" "$unit" ;;
+        *) timed_cmd "${cmd[@]}" ;;
     esac
     stop_clock
 }
@@ -265,7 +326,8 @@ assemble_side() {
             stop_clock
             cd "$dir" ;;
         *)
-            start_clock; timed_cmd "${bin_of[$1]}" assemble "$dir/$1-set/data.tpl" "$to"; stop_clock ;;
+            engine "$1" assemble "$dir/$1-set/data.tpl" "$to"
+            start_clock; timed_cmd "${cmd[@]}"; stop_clock ;;
     esac
 }
 
@@ -275,9 +337,19 @@ check_set() {
         (cd "$2" && cat data.[0-9]*) | cmp -s - "$dir/source" ||
             die "$name: the peer's pieces in $2 differ from the source"
     else
-        "${bin_of[$1]}" assemble "$2/data.tpl" "$dir/check" || die "$name: $1 could not assemble $2"
+        engine "$1" assemble "$2/data.tpl" "$dir/check"
+        "${cmd[@]}" || die "$name: $1 could not assemble $2"
         cmp -s "$dir/source" "$dir/check" || die "$name: $1's pieces in $2 differ from the source"
         rm -f "$dir/check"
+    fi
+    # The Windows build cuts the same pieces; only its template's path differs.
+    if [[ $1 == win ]]; then
+        local piece
+        for piece in "$dir/new-empty"/data.[0-9]*; do
+            cmp -s "$piece" "$2/${piece##*/}" || die "$name: win's ${piece##*/} differs from new's"
+        done
+        [[ $(cd "$2" && ls data.[0-9]* | wc -l) == $(cd "$dir/new-empty" && ls data.[0-9]* | wc -l) ]] ||
+            die "$name: win and new made a different number of pieces"
     fi
 }
 
@@ -387,6 +459,10 @@ echo "  Transparent huge pages: $(cat /sys/kernel/mm/transparent_hugepage/enable
 echo "Programs"
 echo "  new:  ${about[new]}"
 [[ -z ${about[base]+x} ]] || echo "  base: ${about[base]}"
+if [[ -n ${about[win]+x} ]]; then
+    echo "  win:  ${about[win]}"
+    echo "        (wine on this machine: its figures are not Windows', and no target applies)"
+fi
 echo "  peer: split -b UNIT -d -a 5 [&& sync -f folder]; dd bs=1M conv=fsync (floor);"
 echo "        cat pieces > out [&& sync out]"
 echo "Method: $rounds counted rounds after 1 warm-up; within each round the sides run"
@@ -452,13 +528,15 @@ memory_target=8192  # KiB, the new side's peak in every case
 declare -A label=([a]="(a) $(human $large) / 64 MiB" [b]="(b) $(human $large) / 256 KiB"
     [d]="(d) $(human $large) / 64 KiB" [e]="(e) 64 MiB / 256 KiB" [f]="(f) $(human $large) / 32 KiB"
     [g]="(g) 128 MiB / 8 KiB" [c]="(c) 32767 B / 1 B")
-has_base=0
+has_base=0 has_win=0
 [[ -z ${bin_of[base]+x} ]] || has_base=1
+[[ -z ${bin_of[win]+x} ]] || has_win=1
 
 {
 echo "Time: s = median seconds of a side; ratio = median over rounds of side/peer (min-max)"
 printf '%-21s %-27s %7s %7s %-22s %-13s' case operation "peer s" "new s" "new/peer (min-max)" target
-((has_base)) && printf ' %7s %s' "base s" "base/peer (min-max)"
+((has_base)) && printf ' %7s %-22s' "base s" "base/peer (min-max)"
+((has_win)) && printf ' %7s %-22s %s' "win s" "win/peer (min-max)" "win/new (min-max)"
 echo
 for row in "${rows[@]}"; do
     c=${row%%|*} op=${row#*|}
@@ -471,8 +549,13 @@ for row in "${rows[@]}"; do
         "$(seconds <<<"${secs[$row|peer]}")" "$(seconds <<<"${secs[$row|new]}")" \
         "$(summary "$r")" "$tgt $verdict"
     if ((has_base)); then
-        printf ' %7s %s' "$(seconds <<<"${secs[$row|base]}")" \
+        printf ' %7s %-22s' "$(seconds <<<"${secs[$row|base]}")" \
             "$(summary "$(ratios "${secs[$row|base]}" "${secs[$row|peer]}")")"
+    fi
+    if ((has_win)); then
+        printf ' %7s %-22s %s' "$(seconds <<<"${secs[$row|win]}")" \
+            "$(summary "$(ratios "${secs[$row|win]}" "${secs[$row|peer]}")")" \
+            "$(summary "$(ratios "${secs[$row|win]}" "${secs[$row|new]}")")"
     fi
     echo
 done
@@ -480,6 +563,7 @@ echo
 echo "Peak memory: largest RSS of one process (KiB, from /usr/bin/time -f %M), max over rounds"
 printf '%-21s %-21s %9s %9s %-16s' case operation peer new "target new"
 ((has_base)) && printf ' %9s' base
+((has_win)) && printf ' %9s' win
 echo
 for row in "${rows[@]}"; do
     c=${row%%|*} op=${row#*|}
@@ -492,8 +576,16 @@ for row in "${rows[@]}"; do
     printf '%-21s %-21s %9s %9s %-16s' "${label[$c]}" "$op" \
         "$(highest <<<"${kib[$row|peer]}")" "$hi" "<=$memory_target $verdict"
     ((has_base)) && printf ' %9s' "$(highest <<<"${kib[$row|base]}")"
+    ((has_win)) && printf ' %9s' "$(highest <<<"${kib[$row|win]}")"
     echo
 done
+if ((has_win)); then
+    echo "win: the peak RSS of the wine process that runs the program (wine's loader,"
+    echo "  its DLLs and the engine together; wineserver, shared and already up, is not"
+    echo "  counted). The same program under wine ending at once with a usage error"
+    echo "  peaks at $wine_floor KiB: the engine's own memory cannot be told apart from"
+    echo "  wine's here, so no figure of it is claimed."
+fi
 } | sed 's/ *$//'  # the last column is padded when there is no baseline
 echo
 minutes() { awk -v s="$1" 'BEGIN { printf "%.1f min", s / 60 }'; }
