@@ -147,6 +147,11 @@ public:
     [[nodiscard]] virtual Status Close(Handle file) = 0;
 };
 
+// The copy for systems and files that have no faster one: through buffer,
+// with system's own Read and Write, from copied bytes on up to count.
+[[nodiscard]] Status CopyThroughBuffer(System& system, Handle from, Handle to, std::uint64_t count,
+                                       std::span<std::uint8_t> buffer, std::uint64_t& copied);
+
 // The system the engine uses now: the machine's unless a test installed another.
 System& Sys();
 // Installs system for all later engine calls; nullptr restores the machine's.

@@ -378,16 +378,7 @@ public:
     Status CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
                      std::uint64_t& copied) override {
         copied = 0;
-        while (copied < count) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, buffer.size()));
-            std::size_t got = 0;
-            if (Status s = Read(from, buffer.first(want), got); !s.ok()) return s;
-            if (got == 0) return Status();
-            const ByteSpan run{buffer.data(), got};
-            if (Status s = Write(to, std::span(&run, 1)); !s.ok()) return s;
-            copied += got;
-        }
-        return Status();
+        return CopyThroughBuffer(*this, from, to, count, buffer, copied);
     }
 
     Status Truncate(Handle file, std::uint64_t length) override {
