@@ -129,7 +129,12 @@ if [ "${SKIP_PACKAGE:-0}" != 1 ]; then
             while xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do sleep 0.1; done
         }
         openbox --sm-disable >/dev/null 2>&1 & wm=$!
-        until xdotool get_num_desktops >/dev/null 2>&1; do sleep 0.1; done
+        deadline=$(( $(date +%s) + 30 ))
+        until xdotool get_num_desktops >/dev/null 2>&1; do
+            kill -0 $wm 2>/dev/null || fail "openbox ended before it took the display."
+            [ "$(date +%s)" -lt "$deadline" ] || fail "openbox did not take the display within 30 s."
+            sleep 0.1
+        done
         "$1" & pid=$!
         win=$(timeout 30 xdotool search --sync --name "^澄岚文件分割合并工具1\.0 ") ||
             fail "The unpacked program did not show its window."

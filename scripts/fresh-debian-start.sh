@@ -64,7 +64,13 @@ timeout 1200 xvfb-run -a -s "-screen 0 1024x768x24" \
         tar -C "$root/src" -xf -
 
     openbox --sm-disable >/dev/null 2>&1 & wm=$!
-    until xdotool get_num_desktops >/dev/null 2>&1; do sleep 0.1; done
+    # Bounded: a window manager that died would otherwise keep this waiting.
+    deadline=$(( $(date +%s) + 30 ))
+    until xdotool get_num_desktops >/dev/null 2>&1; do
+        kill -0 "$wm" 2>/dev/null || fail "openbox ended before it took the display."
+        [ "$(date +%s)" -lt "$deadline" ] || fail "openbox did not take the display within 30 s."
+        sleep 0.1
+    done
     started=$(date +%s)
     env -i DISPLAY="$DISPLAY" XAUTHORITY=/tmp/xauthority HOME=/root LANG=C.UTF-8 \
         PATH=/usr/sbin:/usr/bin:/sbin:/bin \
