@@ -19,11 +19,19 @@
 #include "posix/calls.h"
 #include "posix/errno_fault.h"
 #include "posix/splice_pipe.h"
+#include "hidden_names.h"
 #include "system.h"
 
 namespace engine {
 namespace posix {
 namespace {
+
+// Differs between processes and runs, for HiddenNames.
+std::uint64_t NameSeed() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(getpid()) << 32);
+}
 
 // statfs types: ext4 (and ext2, ext3), XFS, Btrfs, F2FS, tmpfs.
 constexpr decltype(statfs::f_type) kFlushedWhole[] = {0xEF53, 0x58465342, 0x9123683E, 0xF2F52010, 0x01021994};
@@ -67,25 +75,6 @@ int OpenAt(int dir, const char* name, int flags, mode_t mode) {
         if (fd >= 0 || errno != EINTR) return fd;
     }
 }
-
-// A name nobody uses yet in a folder, for the moment before the rename.
-class HiddenNames {
-public:
-    HiddenNames() {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        seed_ = static_cast<unsigned long long>(now.tv_nsec) ^ (static_cast<unsigned long long>(getpid()) << 32);
-    }
-    std::string Next() {
-        seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        char leaf[48];
-        std::snprintf(leaf, sizeof leaf, ".splitmerge-%012llx.tmp", (seed_ >> 16) & 0xFFFFFFFFFFFFULL);
-        return leaf;
-    }
-
-private:
-    unsigned long long seed_;
-};
 
 // /proc names an unnamed file; without it (a chroot, a small container) the
 // hidden named file is the only way.
@@ -513,7 +502,7 @@ private:
         return Failure(EEXIST, true);
     }
 
-    HiddenNames names_;
+    HiddenNames names_{NameSeed()};
 };
 
 }  // namespace

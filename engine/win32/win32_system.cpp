@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "hidden_names.h"
 #include "system.h"
 #include "win32/error_fault.h"
 #include "win32/file_facts.h"
@@ -24,6 +25,13 @@ namespace engine {
 namespace win32 {
 namespace {
 
+// Differs between processes and runs, for HiddenNames.
+std::uint64_t NameSeed() {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32);
+}
+
 constexpr int kNameAttempts = 100;
 constexpr DWORD kMaxPerCall = DWORD{1} << 24;
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -35,25 +43,6 @@ HANDLE H(Handle h) { return reinterpret_cast<HANDLE>(h); }
 Handle Of(HANDLE h) { return reinterpret_cast<Handle>(h); }
 
 Status Last(bool writing) { return Failure(GetLastError(), writing); }
-
-// A name nobody uses yet in a folder, for the moment before the rename.
-class HiddenNames {
-public:
-    HiddenNames() {
-        LARGE_INTEGER now{};
-        QueryPerformanceCounter(&now);
-        seed_ = static_cast<unsigned long long>(now.QuadPart) ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
-    }
-    std::string Next() {
-        seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        char leaf[48];
-        std::snprintf(leaf, sizeof leaf, ".splitmerge-%012llx.tmp", (seed_ >> 16) & 0xFFFFFFFFFFFFULL);
-        return leaf;
-    }
-
-private:
-    unsigned long long seed_;
-};
 
 // The native calls take a name relative to RootDirectory as it is; the Win32
 // ones (wine's at least) turn it into a path of the current folder first.
@@ -427,7 +416,7 @@ public:
     }
 
 private:
-    HiddenNames names_;
+    HiddenNames names_{NameSeed()};
 };
 
 }  // namespace

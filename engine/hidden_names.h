@@ -1,0 +1,29 @@
+// Names for a file in the moment before it is renamed to its own: hidden by
+// their leading dot, and unlikely to be taken, so a clash costs a retry only.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace engine {
+
+class HiddenNames {
+public:
+    // seed differs between processes and runs: each system mixes its clock
+    // and process id into it.
+    explicit HiddenNames(std::uint64_t seed) : seed_(seed) {}
+
+    std::string Next() {
+        seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        char leaf[48];
+        std::snprintf(leaf, sizeof leaf, ".splitmerge-%012llx.tmp",
+                      static_cast<unsigned long long>((seed_ >> 16) & 0xFFFFFFFFFFFFULL));
+        return leaf;
+    }
+
+private:
+    std::uint64_t seed_;
+};
+
+}  // namespace engine
