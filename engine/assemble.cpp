@@ -29,6 +29,8 @@ namespace {
 // Pieces of up to this size are kept from the check, within the budget.
 constexpr std::uint64_t kKeptPieceSize = std::uint64_t{64} << 10;
 constexpr std::size_t kKeptBudget = std::size_t{1} << 20;
+// Pieces with less data than this are copied through the buffer, larger ones by the system.
+constexpr std::uint32_t kGatherBelow = std::uint32_t{256} << 10;
 
 // What the check saw of a piece that is opened again for the copy.
 struct Seen {
@@ -153,30 +155,48 @@ Status TemplateUnchanged(const std::string& templatePath, const Plan& plan) {
     return Status();
 }
 
-// Writes every piece's data, in order, from out's current position.
+// Writes every piece's data, in order, from out's current position. The data
+// of pieces below kGatherBelow is read into the copier's buffer and written in
+// runs of up to its size: a write into a file costs far more per call than a
+// read, and a call per small piece is most of an assembly's time.
 Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
     WriteBehind behind;
     std::uint64_t written = 0;  // the output's offset
     std::size_t keptAt = 0, seenAt = 0;
     std::size_t runStart = 0, runLength = 0;  // kept data not yet written
-    const auto flushRun = [&]() -> Status {
-        if (runLength == 0) return Status();
-        const ByteSpan run{plan.kept.data() + runStart, runLength};
+    std::uint8_t* gathered = nullptr;         // where the buffer's run starts, aligned as the output
+    std::size_t gatheredLength = 0;
+    const auto writeOut = [&](const std::uint8_t* bytes, std::size_t count) -> Status {
+        if (count == 0) return Status();
+        const ByteSpan run{bytes, count};
         if (Status s = out.Write(std::span(&run, 1)); !s.ok()) return s;
-        behind.Wrote(out, runLength);
-        written += runLength;
+        behind.Wrote(out, count);
+        written += count;
+        return Status();
+    };
+    // At most one of the two runs holds bytes at a time.
+    const auto flushRuns = [&]() -> Status {
+        if (Status s = writeOut(plan.kept.data() + runStart, runLength); !s.ok()) return s;
         runLength = 0;
+        if (Status s = writeOut(gathered, gatheredLength); !s.ok()) return s;
+        gatheredLength = 0;
         return Status();
     };
     for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
         const Piece& piece = plan.pieces[i];
         if (piece.kept) {
+            if (gatheredLength > 0) {
+                if (Status s = flushRuns(); !s.ok()) return s;
+            }
             if (runLength == 0) runStart = keptAt;
             runLength += piece.count;
             keptAt += piece.count;
             continue;
         }
-        if (Status s = flushRun(); !s.ok()) return s;
+        const bool gather = piece.count < kGatherBelow;
+        if (runLength > 0 || (gatheredLength > 0 && (!gather || gatheredLength + piece.count > Copier::kBufferSize))) {
+            if (Status s = flushRuns(); !s.ok()) return s;
+        }
         const std::string name = PieceFileName(plan.base, plan.firstIndex + static_cast<std::int32_t>(i));
         File file;
         Facts st;
@@ -188,14 +208,21 @@ Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
         const Status read = ReadPieceStart(file, st.size, start);
         if (!read.ok() && read.fault() != Fault::BadRecord) return read;
         if (!read.ok() || start.count != piece.count) return Status(Fault::Changed, name);
-        if (Status s = copier.Copy(file, start.dataAt, out, written, start.count, Fault::Changed, &behind); !s.ok())
+        if (gather) {
+            if (gatheredLength == 0) gathered = copier.writeArea() + (written % Copier::kPage);
+            if (Status s = file.ReadExactly(gathered + gatheredLength, start.count, Fault::Changed); !s.ok()) return s;
+            gatheredLength += start.count;
+        } else if (Status s = copier.Copy(file, start.dataAt, out, written, start.count, Fault::Changed, &behind);
+                   !s.ok()) {
             return s;
-        // A write into the piece during the copy shows in its times.
+        } else {
+            written += start.count;
+        }
+        // A write into the piece while it was read shows in its times.
         if (Status s = file.Measure(st); !s.ok()) return s;
         if (!Unchanged(seen, st)) return Status(Fault::Changed, name);
-        written += start.count;
     }
-    return flushRun();
+    return flushRuns();
 }
 
 // Devices and pipes are written into; renaming over one would replace the node.

@@ -42,10 +42,26 @@ TEST(ChangingSource, ASourceThatShrinksDuringTheSplitIsAReadFailure) {
     EXPECT_FALSE(dir.Exists("src.tpl"));
 }
 
+// One byte of a piece's data rewritten in place, with a time the check cannot have seen.
+void RewriteOneByte(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY);
+    const char x = 'x';
+    (void)!pwrite(fd, &x, 1, 20);
+    const timespec later[2] = {{0, UTIME_OMIT}, {1, 0}};
+    futimens(fd, later);
+    close(fd);
+}
+
+// Larger pieces are copied a MiB at a time; smaller ones are read into the
+// copy's buffer, each with two reads (its header, then its data), once every
+// piece has been checked.
+constexpr std::int32_t kGatheredUnit = 100 << 10;
+
 struct Change {
     const char* name;
-    Op op;  // the change comes just before the nth call of op
-    int nth;
+    std::int32_t unit;
+    Op op;    // the change comes just before the nth call of op;
+    int nth;  // from 0 down, counted back from the last (0 is the last)
     std::function<void(TempDir&)> make;
 };
 
@@ -55,13 +71,21 @@ class PieceChangesAfterItsCheck : public ::testing::TestWithParam<Change> {};
 
 TEST_P(PieceChangesAfterItsCheck, FailsAndLeavesTheOutputAsItWas) {
     TempDir dir;
-    dir.Write("src", Pattern(3 * std::size_t{kUnit}));
+    const std::int32_t unit = GetParam().unit;
+    dir.Write("src", Pattern(3 * std::size_t{static_cast<std::uint32_t>(unit)}));
     std::string error;
-    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, unit)) << error;
+    int nth = GetParam().nth;
+    if (nth <= 0) {
+        FaultyAccess counting(Op::Count, 0, engine::Fault::None);
+        Installed installed(counting);
+        ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "out"));
+        nth += counting.calls(GetParam().op);
+    }
     dir.Write("out", Pattern(100, 5));
     const auto before = Take(dir.path());
     FaultyAccess fa(Op::Count, 0, engine::Fault::None);
-    fa.Before(GetParam().op, GetParam().nth, [&] { GetParam().make(dir); });
+    fa.Before(GetParam().op, nth, [&] { GetParam().make(dir); });
     engine::Status why;
     bool ok = true;
     {
@@ -80,35 +104,26 @@ TEST_P(PieceChangesAfterItsCheck, FailsAndLeavesTheOutputAsItWas) {
     EXPECT_EQ(Differences(expected, after), "");
 }
 
-// Piece 0 is opened again and its data copied (copies 1-3), then piece 1's (4-).
+// Large pieces: piece 0 is opened again and its data copied (copies 1-3),
+// then piece 1's (4-). Small ones: the read 2 before the last is piece 1's data.
 INSTANTIATE_TEST_SUITE_P(
     Changes, PieceChangesAfterItsCheck,
     ::testing::Values(
-        Change{"RewrittenInPlaceWithTheSameSize", Op::CopyRange, 1,
-               [](TempDir& d) {
-                   const int fd = open((d / "src.001").c_str(), O_WRONLY);
-                   const char x = 'x';
-                   (void)!pwrite(fd, &x, 1, 20);
-                   const timespec later[2] = {{0, UTIME_OMIT}, {1, 0}};  // a time the check cannot have seen
-                   futimens(fd, later);
-                   close(fd);
-               }},
-        Change{"ReplacedByAnotherFile", Op::CopyRange, 1,
+        Change{"RewrittenInPlaceWithTheSameSize", kUnit, Op::CopyRange, 1,
+               [](TempDir& d) { RewriteOneByte(d / "src.001"); }},
+        Change{"ReplacedByAnotherFile", kUnit, Op::CopyRange, 1,
                [](TempDir& d) {
                    d.Write("other", d.Read("src.001"));
                    (void)!rename((d / "other").c_str(), (d / "src.001").c_str());
                }},
-        Change{"WrittenToWhileItIsCopied", Op::CopyRange, 2,
-               [](TempDir& d) {
-                   // Into what was copied already, with a time the check cannot have seen.
-                   const int fd = open((d / "src.000").c_str(), O_WRONLY);
-                   const char x = 'x';
-                   (void)!pwrite(fd, &x, 1, 20);
-                   const timespec later[2] = {{0, UTIME_OMIT}, {1, 0}};
-                   futimens(fd, later);
-                   close(fd);
-               }},
-        Change{"CutShortWhileItIsCopied", Op::CopyRange, 4,
+        Change{"WrittenToWhileItIsCopied", kUnit, Op::CopyRange, 2,
+               // Into what was copied already.
+               [](TempDir& d) { RewriteOneByte(d / "src.000"); }},
+        Change{"CutShortWhileItIsCopied", kUnit, Op::CopyRange, 4,
+               [](TempDir& d) { (void)!truncate((d / "src.001").c_str(), 1000); }},
+        Change{"SmallRewrittenInPlaceWhileItIsRead", kGatheredUnit, Op::Read, -2,
+               [](TempDir& d) { RewriteOneByte(d / "src.001"); }},
+        Change{"SmallCutShortWhileItIsRead", kGatheredUnit, Op::Read, -2,
                [](TempDir& d) { (void)!truncate((d / "src.001").c_str(), 1000); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
