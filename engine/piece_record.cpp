@@ -56,16 +56,6 @@ Status BytesData::WriteBetween(const File& piece, ByteSpan before, ByteSpan afte
 }
 
 Status FileRangeData::WriteBetween(const File& piece, ByteSpan before, ByteSpan after) const {
-    if (Status s = copier_.Init(); !s.ok()) return s;
-    if (count_ <= Copier::kBufferSize) {
-        // Read straight into its place in the record, written with one call.
-        std::uint8_t* record = copier_.writeArea();
-        std::memcpy(record, before.data, before.size);
-        if (Status s = from_.ReadExactly(record + before.size, count_, Fault::ReadError); !s.ok()) return s;
-        std::memcpy(record + before.size + count_, after.data, after.size);
-        const ByteSpan whole{record, before.size + count_ + after.size};
-        return piece.Write(std::span(&whole, 1));
-    }
     if (Status s = piece.Write(std::span(&before, 1)); !s.ok()) return s;
     WriteBehind behind;
     behind.Wrote(piece, before.size);

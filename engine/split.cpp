@@ -25,9 +25,6 @@ namespace {
 
 constexpr std::uint64_t kMaxSource = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMaxPieces = std::numeric_limits<std::int16_t>::max();
-// Pieces smaller than this come from the read-ahead, so that many of them
-// cost one read; larger ones are read straight into their record.
-constexpr std::uint32_t kReadStraight = std::uint32_t{64} << 10;
 
 // Only a regular file of 32-bit length will do.
 Status LengthOf(const Facts& facts, const std::string& path, std::int32_t& length) {
@@ -91,10 +88,14 @@ Status NamesFit(const Split& split, std::int32_t count, const std::string& templ
 }
 
 // One piece record: header, size bytes of the source from offset at, lSize.
-// Small ones come from the read-ahead, larger ones straight from the source.
+// Pieces that fit the copy buffer come from the read-ahead, so that small
+// ones share a read, and every read lands where the buffer is aligned as the
+// source: read straight behind the record's header instead, the kernel's
+// copy into a misaligned buffer took a fifth of a split's time on an AMD
+// EPYC. Larger pieces are copied from the source.
 Status WritePiece(const Split& split, std::int32_t k, std::uint64_t at, std::int32_t size, ReadAhead& readAhead) {
     const auto count = static_cast<std::uint32_t>(size);
-    const bool ahead = count < kReadStraight;
+    const bool ahead = count <= Copier::kBufferSize;
     const std::uint8_t* bytes = nullptr;
     if (ahead) {
         if (Status s = readAhead.Next(count, bytes); !s.ok()) return s;
