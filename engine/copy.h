@@ -1,10 +1,10 @@
-// Moving bytes from one open file to another through a reused buffer.
+// Moving bytes from one open file to another through reused buffers.
 //
 // A piece's data stands 10 bytes past a page boundary in its file and at a
-// page boundary in the source or output. The bytes are read to where the
-// buffer is aligned as the destination offset, so the write copies whole
-// pages; the read's copy is the misaligned one, which CPUs with fast string
-// moves do at full speed.
+// page boundary in the source or output. On some CPUs (an AMD EPYC with fast
+// string moves among them) the kernel's copy into memory that is misaligned
+// that way is far slower than an aligned one, whichever way it goes: a read
+// into such a buffer, a splice or a write into such a file.
 #pragma once
 
 #include <cstddef>
@@ -38,10 +38,17 @@ public:
     std::uint8_t* writeArea() const { return memory_.get() + kBufferSize + kPage; }
 
     // Copies count bytes from the current position of from, which is at
-    // offset fromAt, to that of to, at offset toAt. A source that ends first
-    // is the fault whenShort on from.
+    // offset fromAt, to that of to, at offset toAt, by the system's own copy
+    // (in the kernel where it can). A source that ends first is the fault
+    // whenShort on from. For an output aligned as the buffer.
     [[nodiscard]] Status Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt, std::uint64_t count,
                               Fault whenShort, WriteBehind* behind = nullptr);
+    // The same through memory: read where the first buffer is aligned as the
+    // source, shifted into the second where it is aligned as the output, and
+    // written from there, so that only the shift in memory is misaligned. For
+    // an output 10 bytes past a page boundary.
+    [[nodiscard]] Status CopyShifted(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt,
+                                     std::uint64_t count, Fault whenShort, WriteBehind* behind);
 
 private:
     struct Free {

@@ -1,9 +1,8 @@
 // Moving a file's bytes into another inside the kernel: spliced from the
 // source into a pipe of the engine's own, which then holds references to the
 // source's cached pages, and from there into the output, the one copy. A
-// read and a write copy every byte twice, through user memory, and on CPUs
-// without fast string moves the kernel's copy into a misaligned buffer is
-// slow.
+// read and a write copy every byte twice, through user memory, and on some
+// CPUs the kernel's copy into a misaligned buffer is slow.
 #pragma once
 
 #include <cstdint>

@@ -30,7 +30,7 @@ TEST(ChangingSource, ASourceThatShrinksDuringTheSplitIsAReadFailure) {
     dir.Write("src", Pattern(3 * std::size_t{kUnit}));
     FaultyAccess fa(Op::Count, 0, engine::Fault::None);
     // Just before the second MiB of the first piece is read.
-    fa.Before(Op::CopyRange, 2, [&] { (void)!truncate((dir / "src").c_str(), kUnit + 100); });
+    fa.Before(Op::Read, 2, [&] { (void)!truncate((dir / "src").c_str(), kUnit + 100); });
     std::string error;
     bool ok = true;
     {
@@ -138,6 +138,8 @@ struct Swap {
     const char* name;
     Op op;  // the swap comes just before the nth call of op
     int nth;
+    Op splitOp;  // the same moment in the split, which reads its large pieces' data
+    int splitNth;
 };
 
 void PrintTo(const Swap& c, std::ostream* os) { *os << c.name; }
@@ -173,7 +175,7 @@ TEST_P(FolderSwapped, TheSplitFinishesInTheFolderItOpened) {
     mkdir((dir / "work").c_str(), 0755);
     dir.Write("work/src", Pattern(3 * std::size_t{kUnit}));
     FaultyAccess fa(Op::Count, 0, engine::Fault::None);
-    fa.Before(GetParam().op, GetParam().nth, [&] { SwapFolder(dir); });
+    fa.Before(GetParam().splitOp, GetParam().splitNth, [&] { SwapFolder(dir); });
     std::string error;
     {
         Installed installed(fa);
@@ -187,9 +189,9 @@ TEST_P(FolderSwapped, TheSplitFinishesInTheFolderItOpened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, FolderSwapped,
-                         ::testing::Values(Swap{"WhileDataIsCopied", Op::CopyRange, 2},
-                                           Swap{"BeforeTheNewFileIsNamed", Op::Publish, 1},
-                                           Swap{"BeforeTheFolderIsFlushed", Op::FlushFolder, 1}),
+                         ::testing::Values(Swap{"WhileDataIsCopied", Op::CopyRange, 2, Op::Read, 2},
+                                           Swap{"BeforeTheNewFileIsNamed", Op::Publish, 1, Op::Publish, 1},
+                                           Swap{"BeforeTheFolderIsFlushed", Op::FlushFolder, 1, Op::FlushFolder, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

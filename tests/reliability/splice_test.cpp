@@ -1,6 +1,6 @@
-// The copy in the kernel, below the seam: where the system cannot splice
-// (or make the pipe) the bytes go through the buffer and the result is the
-// same; any other failure of a splice fails the operation, told about the
+// The assembly's copy in the kernel, below the seam: where the system cannot
+// splice (or make the pipe) the bytes go through the buffer and the result is
+// the same; any other failure of a splice fails the assembly, told about the
 // file it was reading or writing.
 #include <gtest/gtest.h>
 
@@ -59,47 +59,34 @@ private:
     int pipeIn_ = -1;
 };
 
-constexpr std::int32_t kUnit = 3 << 20;  // pieces beyond the record buffer, copied in the kernel
+constexpr std::int32_t kUnit = 3 << 20;  // pieces copied a MiB at a time
 const Bytes kSource = Pattern(2 * std::size_t{kUnit} + 5000, 4);
 
 class Spliced : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(Spliced, SplitAndAssemblyFallBackOrFailWithTheFile) {
+TEST_P(Spliced, TheAssemblyFallsBackOrFailsWithTheFile) {
     const Refusal& r = GetParam();
-    for (const bool assembly : {false, true}) {
-        SCOPED_TRACE(assembly ? "assembly" : "split");
-        TempDir dir;
-        dir.Write("src", kSource);
-        std::string error;
-        if (assembly) {
-            ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
-        }
-        Refusing calls(r);
-        engine::posix::SetCalls(&calls);
-        engine::Status why;
-        bool ok = false;
-        // On a thread of its own, which has no pipe yet.
-        std::thread([&] {
-            ok = assembly ? engine::AssembleFile(dir / "src.tpl", dir / "out", why)
-                          : engine::SplitFile(dir / "src", error, kUnit);
-        }).join();
-        engine::posix::SetCalls(nullptr);
-        EXPECT_EQ(calls.refused, 1);
-        if (r.fault == Fault::None) {
-            EXPECT_TRUE(ok) << error << why.Describe();
-            if (!assembly) {
-                ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "out"));
-            }
-            EXPECT_EQ(dir.Read("out"), kSource);
-            continue;
-        }
-        EXPECT_FALSE(ok);
-        // A read names the file read: the source, or the first piece.
-        const std::string culprit = r.call == Call::SpliceIn ? dir / (assembly ? "src.000" : "src")
-                                    : dir / (assembly ? "out" : "src.000");
-        EXPECT_EQ(assembly ? why.Describe() : error, engine::Describe(r.fault, culprit));
-        EXPECT_FALSE(dir.Exists(assembly ? "out" : "src.tpl"));
+    TempDir dir;
+    dir.Write("src", kSource);
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    Refusing calls(r);
+    engine::posix::SetCalls(&calls);
+    engine::Status why;
+    bool ok = false;
+    // On a thread of its own, which has no pipe yet.
+    std::thread([&] { ok = engine::AssembleFile(dir / "src.tpl", dir / "out", why); }).join();
+    engine::posix::SetCalls(nullptr);
+    EXPECT_EQ(calls.refused, 1);
+    if (r.fault == Fault::None) {
+        EXPECT_TRUE(ok) << why.Describe();
+        EXPECT_EQ(dir.Read("out"), kSource);
+        return;
     }
+    EXPECT_FALSE(ok);
+    // A read names the piece read.
+    EXPECT_EQ(why.Describe(), engine::Describe(r.fault, dir / (r.call == Call::SpliceIn ? "src.000" : "out")));
+    EXPECT_FALSE(dir.Exists("out"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
