@@ -59,7 +59,8 @@ Status FileRangeData::WriteBetween(const File& piece, ByteSpan before, ByteSpan 
     if (Status s = piece.Write(std::span(&before, 1)); !s.ok()) return s;
     WriteBehind behind;
     behind.Wrote(piece, before.size);
-    if (Status s = copier_.CopyShifted(from_, at_, piece, before.size, count_, Fault::ReadError, &behind); !s.ok()) return s;
+    if (Status s = copier_.CopyShifted(from_, at_, piece, before.size, count_, Fault::ReadError, &behind); !s.ok())
+        return s;
     return piece.Write(std::span(&after, 1));
 }
 
