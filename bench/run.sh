@@ -445,7 +445,7 @@ echo "  Date:   $(date '+%Y-%m-%d %H:%M %Z')"
 echo "  CPU:    $(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo), $(nproc) cores online"
 # Without fast short string moves the kernel copies misaligned runs slowly.
 if grep -qw fsrm /proc/cpuinfo; then fsrm=yes; else fsrm=no; fi
-echo "  Fast unaligned copies (fsrm in /proc/cpuinfo): $fsrm"
+echo "  Fast short string moves (fsrm in /proc/cpuinfo): $fsrm"
 echo "  Load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "  RAM:    $(awk '/^MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo)"
 echo "  Kernel: $(uname -sr)"
