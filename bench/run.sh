@@ -443,7 +443,7 @@ human() { awk -v b="$1" 'BEGIN { if (b >= 1073741824) printf "%g GiB", b / 10737
 echo "Machine"
 echo "  Date:   $(date '+%Y-%m-%d %H:%M %Z')"
 echo "  CPU:    $(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo), $(nproc) cores online"
-# Without fast short string moves the kernel copies misaligned runs slowly.
+# The kernel copies misaligned runs slowly without fast short string moves, and on some CPUs with them.
 if grep -qw fsrm /proc/cpuinfo; then fsrm=yes; else fsrm=no; fi
 echo "  Fast short string moves (fsrm in /proc/cpuinfo): $fsrm"
 echo "  Load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
