@@ -101,7 +101,8 @@ TEST(WindowsInstaller, InstallsForTheUserRunsAndUninstallsWithoutATrace)
     ASSERT_EQ(RunAndWait(strFolder + L"\\uninstall.exe", L"/S"), 0);
     EXPECT_TRUE(WaitFor([&] { return !Exists(strFolder); }, 30s)) << "the program's folder is left";
     EXPECT_FALSE(Exists(strShortcut));
-    EXPECT_FALSE(KeyExists());
+    // Its last step, after the folder has gone.
+    EXPECT_TRUE(WaitFor([] { return !KeyExists(); }, 30s)) << "the uninstall entry is left";
 }
 
 }  // namespace
