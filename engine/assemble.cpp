@@ -10,18 +10,18 @@
 
 #include <splitmerge/naming.h>
 
-#include "copy.h"
-#include "durability.h"
-#include "file.h"
+#include "files/copy.h"
+#include "files/durability.h"
+#include "files/file.h"
 #include "guard.h"
-#include "paths.h"
-#include "piece_record.h"
-#include "replace_whole.h"
-#include "set_lock.h"
-#include "target.h"
-#include "template_record.h"
-#include "windows_paths.h"
-#include "write_at_name.h"
+#include "text/paths.h"
+#include "format/piece_record.h"
+#include "files/replace_whole.h"
+#include "files/set_lock.h"
+#include "files/target.h"
+#include "format/template_record.h"
+#include "text/windows_paths.h"
+#include "files/write_at_name.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
 #include <splitmerge/errors.h>
 
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace engine {
 namespace {

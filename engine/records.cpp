@@ -4,16 +4,16 @@
 
 #include <limits>
 
-#include "copy.h"
-#include "durability.h"
-#include "file.h"
-#include "folder.h"
+#include "files/copy.h"
+#include "files/durability.h"
+#include "files/file.h"
+#include "files/folder.h"
 #include "guard.h"
-#include "paths.h"
-#include "piece_record.h"
-#include "target.h"
-#include "template_record.h"
-#include "write_at_name.h"
+#include "text/paths.h"
+#include "format/piece_record.h"
+#include "files/target.h"
+#include "format/template_record.h"
+#include "files/write_at_name.h"
 
 namespace engine {
 namespace {

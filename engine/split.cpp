@@ -6,19 +6,19 @@
 
 #include <splitmerge/naming.h>
 
-#include "copy.h"
-#include "durability.h"
-#include "file.h"
-#include "folder.h"
+#include "files/copy.h"
+#include "files/durability.h"
+#include "files/file.h"
+#include "files/folder.h"
 #include "guard.h"
-#include "paths.h"
-#include "piece_record.h"
-#include "read_ahead.h"
-#include "set_lock.h"
-#include "target.h"
-#include "template_record.h"
-#include "write_at_name.h"
-#include "written_files.h"
+#include "text/paths.h"
+#include "format/piece_record.h"
+#include "files/read_ahead.h"
+#include "files/set_lock.h"
+#include "files/target.h"
+#include "format/template_record.h"
+#include "files/write_at_name.h"
+#include "files/written_files.h"
 
 namespace engine {
 namespace {

@@ -17,7 +17,7 @@
 
 #include <splitmerge/engine.h>
 #ifndef _WIN32
-#include "posix/calls.h"
+#include "system/posix/calls.h"
 #endif
 #include "temp_dir.h"
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "paths.h"
+#include "text/paths.h"
 
 namespace reliability {
 

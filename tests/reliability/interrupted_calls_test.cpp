@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <splitmerge/engine.h>
-#include "posix/calls.h"
+#include "system/posix/calls.h"
 #include "temp_dir.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include <splitmerge/engine.h>
 #include "faulty_access.h"
-#include "posix/calls.h"
+#include "system/posix/calls.h"
 #include "snapshot.h"
 #include "temp_dir.h"
 

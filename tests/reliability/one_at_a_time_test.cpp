@@ -21,7 +21,7 @@
 #include <splitmerge/engine.h>
 #include "faulty_access.h"
 #ifndef _WIN32
-#include "posix/calls.h"
+#include "system/posix/calls.h"
 #endif
 #include "temp_dir.h"
 

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <string>
 
-#include "system.h"
+#include "system/system.h"
 
 namespace reliability {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include <splitmerge/engine.h>
-#include "posix/calls.h"
+#include "system/posix/calls.h"
 #include "temp_dir.h"
 
 namespace {

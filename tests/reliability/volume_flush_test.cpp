@@ -15,8 +15,8 @@
 #include <vector>
 
 #include <splitmerge/engine.h>
-#include "posix/calls.h"
-#include "system.h"
+#include "system/posix/calls.h"
+#include "system/system.h"
 #include "temp_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "code_page.h"
+#include "text/code_page.h"
 
 namespace {
 

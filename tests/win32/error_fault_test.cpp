@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
-#include "win32/error_fault.h"
-#include "win32/system_path.h"
+#include "system/win32/error_fault.h"
+#include "system/win32/system_path.h"
 
 using engine::Fault;
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "system.h"
+#include "system/system.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

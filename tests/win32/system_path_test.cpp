@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "win32/system_path.h"
+#include "system/win32/system_path.h"
 #include "temp_dir.h"
 
 using engine::Fault;

@@ -10,9 +10,9 @@
 #include <algorithm>
 
 #include "child_process.h"
-#include "system.h"
+#include "system/system.h"
 #include "temp_dir.h"
-#include "win32/system_path.h"
+#include "system/win32/system_path.h"
 #include "wine.h"
 
 using engine::Fault;

@@ -1,0 +1,77 @@
+#include "files/copy.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kShiftSlice = 2048;
+
+// Faults only a write gives; any other of a copy is the source's.
+bool OfTheWrite(Fault f) {
+    return f == Fault::WriteError || f == Fault::DiskFull || f == Fault::FileTooLarge || f == Fault::ReadOnly;
+}
+
+}  // namespace
+
+void ShiftedCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+    for (std::size_t done = 0; done < count; done += kShiftSlice)
+        std::memcpy(to + done, from + done, std::min(kShiftSlice, count - done));
+}
+
+Status Copier::Init() {
+    if (memory_) return Status();
+    // Each buffer has a page to spare for its shift; the second one more for a record's frame.
+    // Aligned new rather than aligned_alloc, which the Windows C library lacks.
+    memory_.reset(static_cast<std::uint8_t*>(
+        ::operator new(2 * kBufferSize + 3 * kPage, std::align_val_t{kPage}, std::nothrow)));
+    if (!memory_) return Status(Fault::OutOfMemory);
+    return Status();
+}
+
+Status Copier::Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt, std::uint64_t count, Fault whenShort,
+                    WriteBehind* behind) {
+    if (Status s = Init(); !s.ok()) return s;
+    while (count > 0) {
+        // Read where the bytes stand aligned as they will in the destination.
+        const std::span<std::uint8_t> buffer(writeArea() + toAt % kPage, kBufferSize);
+        // Runs end where the source's offset is page-aligned.
+        const auto want = std::min<std::uint64_t>(count, kBufferSize - fromAt % kPage);
+        std::uint64_t copied = 0;
+        const Status s = Sys().CopyRange(from.handle(), to.handle(), want, buffer, copied);
+        if (!s.ok()) {
+            return OfTheWrite(s.fault()) ? to.Named(s) : from.Named(s);
+        }
+        if (copied == 0) return Status(whenShort, from.path());
+        if (behind) behind->Wrote(to, copied);
+        fromAt += copied;
+        toAt += copied;
+        count -= copied;
+    }
+    return Status();
+}
+
+Status Copier::CopyShifted(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt,
+                           std::uint64_t count, Fault whenShort, WriteBehind* behind) {
+    if (Status s = Init(); !s.ok()) return s;
+    while (count > 0) {
+        std::uint8_t* in = readArea() + fromAt % kPage;
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, kBufferSize - fromAt % kPage));
+        std::size_t got = 0;
+        if (Status s = from.ReadSome(in, want, got); !s.ok()) return s;
+        if (got == 0) return Status(whenShort, from.path());
+        std::uint8_t* out = writeArea() + toAt % kPage;
+        ShiftedCopy(out, in, got);
+        const ByteSpan run{out, got};
+        if (Status s = to.Write(std::span(&run, 1)); !s.ok()) return s;
+        if (behind) behind->Wrote(to, got);
+        fromAt += got;
+        toAt += got;
+        count -= got;
+    }
+    return Status();
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#include "files/durability.h"
+
+#include <utility>
+
+namespace engine {
+namespace {
+
+// Smaller pieces are left to the flush at the end, which writes them
+// together; starting each one's write-back cost more than it saved.
+constexpr std::uint64_t kStartWriteBack = std::uint64_t{32} << 10;
+// From this size on the start costs little beside the copy, and is made in line.
+constexpr std::uint64_t kStartInLine = std::uint64_t{1} << 20;
+// Pieces smaller than that start their write-back together: a flush of the
+// volume on the thread after every run of this many bytes of them.
+constexpr std::uint64_t kVolumeStep = std::uint64_t{8} << 20;
+// Write-back starts for every run of this many new bytes.
+constexpr std::uint64_t kWriteBehindStep = std::uint64_t{8} << 20;
+
+}  // namespace
+
+PieceFlush::Volume* PieceFlush::Of(std::uint64_t id) {
+    for (Volume& v : volumes_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+Status PieceFlush::Finished(File& file, const Folder& folder, std::uint64_t length) {
+    Volume* volume = nullptr;
+    if (home_) {
+        // A file is on its folder's volume.
+        const std::uint64_t id = folder.facts().id.volume;
+        volume = Of(id);
+        if (!volume) {
+            bool can = false;
+            // A file system that cannot be asked gets a flush of each piece.
+            if (!Sys().CanFlushVolume(file.handle(), can).ok()) can = false;
+            volumes_.push_back(Volume{id, can, File()});
+            volume = &volumes_.back();
+        }
+    }
+    if (volume && volume->whole) {
+        // Its write-back starts while the next pieces are made: with other
+        // small pieces' by a flush of the volume, or of its own, on the
+        // thread; a large piece's here, as the volume's first piece's, which
+        // is kept open to the end (below). Where the thread has enough to do,
+        // the disk is busy anyway: the piece is left to the final flush.
+        const bool kept = !volume->first.open();
+        if (length < kStartWriteBack && !kept) {
+            smallBytes_ += length;
+            if (smallBytes_ >= kVolumeStep && writeBack_.FlushVolumeOf(volume->first)) smallBytes_ = 0;
+            return Status();
+        }
+        if (length >= kStartWriteBack && length < kStartInLine && !kept) {
+            (void)writeBack_.Take(file);
+            return Status();
+        }
+        if (length >= kStartWriteBack) (void)Sys().StartWriteBack(file.handle(), 0, 0);
+    } else {
+        if (Status s = file.Flush(); !s.ok()) return s;
+        if (home_ && &folder == home_) {
+            homeNames_ = true;
+        } else if (Status s = folder.Flush(file); !s.ok()) {
+            return s;
+        }
+    }
+    if (volume && !volume->first.open()) volume->first = std::move(file);
+    return Status();
+}
+
+Status PieceFlush::Finish() {
+    if (Status s = writeBack_.Finish(); !s.ok()) return s;
+    // Data and names alike: the folders of these need no flush of their own.
+    for (Volume& v : volumes_) {
+        if (!v.whole) continue;
+        if (Status s = v.first.Named(Sys().FlushVolume(v.first.handle())); !s.ok()) return s;
+    }
+    if (homeNames_) {
+        const Volume* v = Of(home_->facts().id.volume);
+        const File none;
+        if (Status s = home_->Flush(v ? v->first : none); !s.ok()) return s;
+    }
+    // Flushed: a failed close can lose nothing more.
+    for (Volume& v : volumes_) (void)v.first.Close();
+    return Status();
+}
+
+Status FlushBeforeNaming(const File& file) { return file.Flush(); }
+
+Status FlushNaming(const Folder& folder, const File& file) { return folder.Flush(file); }
+
+void WriteBehind::Wrote(const File& out, std::uint64_t count) {
+    written_ += count;
+    if (written_ - started_ < kWriteBehindStep) return;
+    // Advice only: an error here comes back from the final flush.
+    (void)Sys().StartWriteBack(out.handle(), started_, written_ - started_);
+    started_ = written_;
+}
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+// Writing a piece at its name: an interrupted write leaves part of the file
+// there, which is what pieces allow while no template describes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <splitmerge/errors.h>
+#include "files/durability.h"
+#include "files/file.h"
+#include "files/folder.h"
+#include "files/target.h"
+
+namespace engine {
+
+// Makes write's bytes (length of them) the content of name in folder. An old
+// file with no other name is rewritten where it is; any other is removed and
+// a new one made at the name, so that other names (a hard-linked backup)
+// keep their bytes. A symbolic link at name keeps pointing where it did; the
+// file it leads to is written. A name that leads to notThis is refused.
+[[nodiscard]] Status WriteAtName(const Folder& folder, const std::string& name, const FileId* notThis,
+                                 std::uint64_t length, PieceFlush& flush, const WriteBody& write);
+
+// Writes into the file at target where it is, when it is still the file that
+// was looked at and has no other name; file is then open, written and cut to
+// length, for the caller to flush. taken is false when it is not such a file.
+[[nodiscard]] Status WriteInPlace(const Target& target, const FileId* notThis, const std::string& asked,
+                                  std::uint64_t length, const WriteBody& write, File& file, bool& taken);
+
+}  // namespace engine

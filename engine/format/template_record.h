@@ -1,0 +1,25 @@
+// Template records as the split and the assembly use them: with a Status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <splitmerge/errors.h>
+#include <splitmerge/records.h>
+
+#include "files/folder.h"
+#include "system/system.h"
+
+namespace engine {
+
+// The record's bytes; fails (NotUtf8, InvalidName) when the path cannot be stored.
+[[nodiscard]] Status EncodeTemplate(const SplitTemplate& tpl, std::vector<std::uint8_t>& bytes);
+
+// Replaces name in folder whole with tpl's record; a name that leads to
+// notThis is refused.
+[[nodiscard]] Status WriteTemplate(const Folder& folder, const std::string& name, const SplitTemplate& tpl,
+                                   const FileId* notThis);
+[[nodiscard]] Status ReadTemplate(const std::string& path, SplitTemplate& tpl);
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "system/posix/errno_fault.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "text/paths.h"
+#include "system/posix/calls.h"
+
+namespace engine::posix {
+
+Status Failure(int error, bool writing) {
+    if (error == 0) error = EIO;
+    Fault kind;
+    switch (error) {
+        case ENOENT: kind = Fault::FileNotFound; break;
+        case ENOTDIR: kind = Fault::NotAFolder; break;
+        case ENAMETOOLONG: kind = Fault::NameTooLong; break;
+        case ELOOP:
+        case EILSEQ:
+        case EINVAL: kind = Fault::InvalidName; break;
+        case EACCES:
+        case EPERM:
+        case ETXTBSY: kind = Fault::AccessDenied; break;
+        case EROFS: kind = Fault::ReadOnly; break;
+        case EISDIR: kind = Fault::IsFolder; break;
+        case ENXIO:  // a pipe nobody reads, opened without blocking
+        case ENODEV: kind = Fault::NotARegularFile; break;
+        case ENOMEM: kind = Fault::OutOfMemory; break;
+        case ENOSPC:
+        case EDQUOT: kind = Fault::DiskFull; break;
+        case EFBIG: kind = Fault::FileTooLarge; break;
+        case EWOULDBLOCK: kind = Fault::InUse; break;
+        default: kind = writing ? Fault::WriteError : Fault::ReadError; break;
+    }
+    return Status(kind, {}, error);
+}
+
+Status PathFailure(int error, const std::string& path, bool writing) {
+    if (error == ENOENT) {
+        if (path.empty()) return Status(Fault::InvalidName, {}, error);
+        // ENOENT names no culprit; a missing folder is the likelier help.
+        const std::string folder = FolderOf(path);
+        struct stat st {};
+        if (!folder.empty() && Os().Fstatat(AT_FDCWD, folder.c_str(), &st, 0) != 0)
+            return Status(Fault::FolderNotFound, {}, error);
+    }
+    return Failure(error, writing);
+}
+
+}  // namespace engine::posix

@@ -1,0 +1,516 @@
+// The seam on Linux: descriptors, and every name relative to a folder's.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/uio.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <deque>
+#include <iterator>
+#include <vector>
+
+#include "system/foreign_names.h"
+#include "system/posix/calls.h"
+#include "system/posix/errno_fault.h"
+#include "system/posix/splice_pipe.h"
+#include "system/hidden_names.h"
+#include "system/system.h"
+
+namespace engine {
+namespace posix {
+namespace {
+
+// Differs between processes and runs, for HiddenNames.
+std::uint64_t NameSeed() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(getpid()) << 32);
+}
+
+// statfs types: ext4 (and ext2, ext3), XFS, Btrfs, F2FS, tmpfs.
+constexpr decltype(statfs::f_type) kFlushedWhole[] = {0xEF53, 0x58465342, 0x9123683E, 0xF2F52010, 0x01021994};
+constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+constexpr int kNameAttempts = 100;
+// Long runs go in calls of this size: one call for a whole 64 MiB run was
+// slower on ext4.
+constexpr std::size_t kMaxPerCall = std::size_t{1} << 20;
+
+int Fd(Handle h) { return static_cast<int>(h); }
+
+Facts FactsOf(const struct stat& st) {
+    Facts f;
+    f.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    f.kind = S_ISREG(st.st_mode) ? Kind::Regular : S_ISDIR(st.st_mode) ? Kind::Folder
+           : S_ISLNK(st.st_mode) ? Kind::Link : Kind::Other;
+    f.size = static_cast<std::uint64_t>(st.st_size);
+    f.links = static_cast<std::uint32_t>(st.st_nlink);
+    f.modified = Stamp{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    f.changed = Stamp{st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    f.owner = st.st_uid;
+    f.group = st.st_gid;
+    f.permissions = st.st_mode & 07777;
+    f.shared = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return f;
+}
+
+// SMB shares: CIFS, SMB2 and the old SMB client.
+constexpr decltype(statfs::f_type) kSmb[] = {0xFF534D42, 0xFE534D42, 0x517B};
+
+bool IsSmb(decltype(statfs::f_type) type) { return std::find(std::begin(kSmb), std::end(kSmb), type) != std::end(kSmb); }
+
+// The file system keeps no permission bits or owners (FAT through FUSE).
+bool Unsupported(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+
+// openat, retried while interrupted; never blocks on a pipe and is never
+// inherited by a child.
+int OpenAt(int dir, const char* name, int flags, mode_t mode) {
+    for (;;) {
+        const int fd = Os().Openat(dir, name, flags | O_CLOEXEC | O_NONBLOCK, mode);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+// /proc names an unnamed file; without it (a chroot, a small container) the
+// hidden named file is the only way.
+bool CanNameUnnamedFiles() {
+    struct stat st {};
+    return Os().Fstatat(AT_FDCWD, "/proc/self/fd", &st, 0) == 0;
+}
+
+// A folder opened to work in; one that may be written but not listed still
+// takes names through O_PATH.
+int OpenDir(int dir, const char* name, bool noFollow) {
+    const int follow = noFollow ? O_NOFOLLOW : 0;
+    int fd = OpenAt(dir, name, O_RDONLY | O_DIRECTORY | follow, 0);
+    if (fd < 0 && errno == EACCES) fd = OpenAt(dir, name, O_PATH | O_DIRECTORY | follow, 0);
+    return fd;
+}
+
+// The components of path, in order, at the front of todo.
+void Queue(const std::string& path, std::deque<std::string>& todo) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        if (slash > at && path.compare(at, slash - at, ".") != 0) parts.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    todo.insert(todo.begin(), parts.begin(), parts.end());
+}
+
+// Takes one step from dir to name: next is the folder opened there, or -1
+// when what stands at name (a link's target, or the folder that replaced
+// the one looked at) is now at the front of todo.
+Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, int& hops, int& next) {
+    next = -1;
+    if (name == "..") {
+        next = OpenDir(dir, "..", false);
+        return next < 0 ? Failure(errno, false) : Status();
+    }
+    struct stat here {}, st {};
+    if (Os().Fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Failure(errno, false);
+    if (S_ISLNK(st.st_mode)) {
+        if (++hops > 40) return Failure(ELOOP, false);
+        if (Os().Fstat(dir, &here) != 0) return Failure(errno, false);
+        if (ForeignInShared(FactsOf(here), FactsOf(st), static_cast<std::uint32_t>(geteuid())))
+            return Failure(EACCES, false);
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = Os().Readlinkat(dir, name.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return Failure(n < 0 ? errno : ENAMETOOLONG, false);
+        link.resize(static_cast<std::size_t>(n));
+        if (link.front() == '/') {
+            const int root = OpenDir(AT_FDCWD, "/", false);
+            if (root < 0) return Failure(errno, false);
+            Os().Close(dir);
+            dir = root;
+        }
+        Queue(link, todo);
+        return Status();
+    }
+    if (!S_ISDIR(st.st_mode)) return Failure(ENOTDIR, false);
+    next = OpenDir(dir, name.c_str(), true);
+    if (next < 0) return Failure(errno, false);
+    struct stat opened {};
+    if (Os().Fstat(next, &opened) != 0) {
+        const int error = errno;
+        Os().Close(next);
+        next = -1;
+        return Failure(error, false);
+    }
+    if (opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) return Status();
+    // Another folder stands at the name now than the one looked at: it is
+    // looked at in turn, as a link would be.
+    Os().Close(next);
+    next = -1;
+    if (++hops > 40) return Failure(ELOOP, false);
+    todo.push_front(name);
+    return Status();
+}
+
+// FUSE daemons rename over an existing name in steps (ntfs-3g moves the old
+// file aside first; fusefat was seen to leave it cut short when the stick
+// was pulled), so there the old file is moved aside by us, to a name that
+// nothing holds, before the new one takes its name.
+bool RenamesInSteps(int dir) {
+    struct statfs fs {};
+    return Os().Fstatfs(dir, &fs) == 0 && fs.f_type == kFuseMagic;
+}
+
+class PosixSystem final : public System {
+public:
+    std::uint32_t User() override { return static_cast<std::uint32_t>(geteuid()); }
+
+    // One component at a time, so that each link on the way is looked at
+    // before it is followed and each folder opened is the one looked at.
+    Status OpenFolder(const std::string& path, Handle& folder) override {
+        const std::string start = path.empty() ? "." : path;
+        int dir = OpenDir(AT_FDCWD, start.front() == '/' ? "/" : ".", false);
+        if (dir < 0) return Failure(errno, false);
+        std::deque<std::string> todo;
+        Queue(start, todo);
+        int hops = 0;
+        while (!todo.empty()) {
+            const std::string name = std::move(todo.front());
+            todo.pop_front();
+            int next = -1;
+            Status s = Step(dir, name, todo, hops, next);
+            if (!s.ok()) {
+                Os().Close(dir);
+                // The folder itself is what is missing.
+                if (s.fault() == Fault::FileNotFound) return Status(Fault::FolderNotFound, {}, s.error());
+                return s;
+            }
+            if (next >= 0) {
+                Os().Close(dir);
+                dir = next;
+            }
+        }
+        folder = dir;
+        return Status();
+    }
+
+    Status Look(Handle folder, const std::string& name, Facts& facts, bool& exists) override {
+        struct stat st {};
+        if (Os().Fstatat(Fd(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return Failure(errno, true);
+            exists = false;
+            return Status();
+        }
+        exists = true;
+        facts = FactsOf(st);
+        return Status();
+    }
+
+    Status ReadLink(Handle folder, const std::string& name, std::string& target) override {
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = Os().Readlinkat(Fd(folder), name.c_str(), link.data(), link.size());
+        if (n < 0) return Failure(errno, true);
+        if (static_cast<std::size_t>(n) >= link.size() || n == 0) return Failure(ENAMETOOLONG, true);
+        link.resize(static_cast<std::size_t>(n));
+        target = std::move(link);
+        return Status();
+    }
+
+    Status Open(Handle folder, const std::string& name, Access access, Handle& file) override {
+        int flags = O_NOFOLLOW;
+        switch (access) {
+            case Access::Read:
+            case Access::Hold: flags |= O_RDONLY; break;
+            case Access::Write:
+            case Access::IntoDevice: flags |= O_WRONLY; break;
+            // Exclusive: whatever appeared at the name meanwhile is never written through.
+            case Access::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+        }
+        const int fd = OpenAt(Fd(folder), name.c_str(), flags, 0666);
+        if (fd < 0) return Failure(errno, access != Access::Read);
+        if (access == Access::IntoDevice) {
+            // Opened without waiting for a reader; written as a blocking file.
+            const int now = Os().Fcntl(fd, F_GETFL, 0);
+            if (now < 0 || Os().Fcntl(fd, F_SETFL, now & ~O_NONBLOCK) != 0) {
+                const int error = errno;
+                Os().Close(fd);
+                return Failure(error, true);
+            }
+        }
+        file = fd;
+        return Status();
+    }
+
+    Status MayWrite(Handle folder, const std::string& name) override {
+        if (Os().AccessToWrite(Fd(folder), name.c_str()) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+    Status NameFits(Handle folder, const std::string& name, bool& fits) override {
+        errno = 0;
+        const long limit = Os().Fpathconf(Fd(folder), _PC_NAME_MAX);
+        // -1 without an error: the file system sets no limit.
+        if (limit < 0 && errno != 0) return Failure(errno, false);
+        fits = limit < 0 || name.size() <= static_cast<std::size_t>(limit);
+        return Status();
+    }
+
+    Status Remove(Handle folder, const std::string& name) override {
+        if (Os().Unlinkat(Fd(folder), name.c_str()) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+    Status CreateTemporary(Handle folder, Temporary& temp) override {
+        temp.hidden.clear();
+        if (CanNameUnnamedFiles()) {
+            const int fd = OpenAt(Fd(folder), ".", O_TMPFILE | O_RDWR, 0666);
+            if (fd >= 0) {
+                temp.file = fd;
+                return Status();
+            }
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Failure(errno, true);
+        }
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            const std::string name = names_.Next();
+            const int fd = OpenAt(Fd(folder), name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+            if (fd >= 0) {
+                temp.file = fd;
+                temp.hidden = name;
+                return Status();
+            }
+            if (errno != EEXIST) return Failure(errno, true);
+        }
+        return Failure(EEXIST, true);
+    }
+
+    Status Publish(Handle folder, Temporary& temp, const std::string& name) override {
+        const int dir = Fd(folder);
+        if (temp.hidden.empty()) {
+            // Nothing to replace: the unnamed file takes the name itself.
+            if (Os().LinkOpenFile(Fd(temp.file), dir, name.c_str()) == 0) return Status();
+            if (errno != EEXIST) return Failure(errno, true);
+            for (int attempt = 0; attempt < kNameAttempts && temp.hidden.empty(); ++attempt) {
+                const std::string candidate = names_.Next();
+                if (Os().LinkOpenFile(Fd(temp.file), dir, candidate.c_str()) == 0) temp.hidden = candidate;
+                else if (errno != EEXIST) return Failure(errno, true);
+            }
+            if (temp.hidden.empty()) return Failure(EEXIST, true);
+        }
+        std::string kept;
+        if (RenamesInSteps(dir)) {
+            if (Status s = KeepAside(dir, name, kept); !s.ok()) {
+                Discard(folder, temp);
+                return s;
+            }
+        }
+        // Renamed at once, so that the hidden name exists only for a moment.
+        if (Os().Renameat(dir, temp.hidden.c_str(), dir, name.c_str()) != 0) {
+            const int error = errno;
+            if (!kept.empty()) (void)Os().Renameat(dir, kept.c_str(), dir, name.c_str());
+            Discard(folder, temp);
+            return Failure(error, true);
+        }
+        temp.hidden.clear();
+        if (kept.empty()) return Status();
+        // The new file's name reaches the disk before the old file goes.
+        if (Status s = FlushFolder(folder, temp.file); !s.ok()) return s;
+        if (Os().Unlinkat(dir, kept.c_str()) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+    void Discard(Handle folder, Temporary& temp) override {
+        if (!temp.hidden.empty()) (void)Os().Unlinkat(Fd(folder), temp.hidden.c_str());
+        temp.hidden.clear();
+    }
+
+    Status FlushFolder(Handle folder, Handle inIt) override {
+        if (Os().Fsync(Fd(folder)) == 0) return Status();
+        // EINVAL: a file system that has nothing to flush for folders.
+        if (errno == EINVAL) return Status();
+        // EBADF: a folder one may write but not read, held by O_PATH; the
+        // whole file system, then, through a file on it.
+        if (errno != EBADF || inIt == kNoHandle) return Failure(errno, true);
+        struct stat dirStat {}, fileStat {};
+        if (Os().Fstat(Fd(folder), &dirStat) != 0 || Os().Fstat(Fd(inIt), &fileStat) != 0)
+            return Failure(errno, true);
+        if (dirStat.st_dev != fileStat.st_dev) return Failure(EACCES, true);
+        return FlushVolume(inIt);
+    }
+
+    Status LookPath(const std::string& path, Facts& facts) override {
+        struct stat st {};
+        if (Os().Fstatat(AT_FDCWD, path.c_str(), &st, 0) != 0) return PathFailure(errno, path, false);
+        facts = FactsOf(st);
+        return Status();
+    }
+
+    Status OpenPath(const std::string& path, Handle& file) override {
+        const int fd = OpenAt(AT_FDCWD, path.c_str(), O_RDONLY, 0);
+        if (fd < 0) return PathFailure(errno, path, false);
+        file = fd;
+        return Status();
+    }
+
+    Status Measure(Handle file, Facts& facts) override {
+        struct stat st {};
+        if (Os().Fstat(Fd(file), &st) != 0) return Failure(errno, false);
+        facts = FactsOf(st);
+        return Status();
+    }
+
+    Status Read(Handle file, std::span<std::uint8_t> into, std::size_t& got) override {
+        for (;;) {
+            const ssize_t n = Os().Read(Fd(file), into.data(), std::min(into.size(), kMaxPerCall));
+            if (n >= 0) {
+                got = static_cast<std::size_t>(n);
+                return Status();
+            }
+            if (errno != EINTR) return Failure(errno, false);
+        }
+    }
+
+    Status Write(Handle file, std::span<const ByteSpan> parts) override {
+        std::vector<iovec> vec;
+        vec.reserve(parts.size());
+        for (const ByteSpan& p : parts)
+            if (p.size > 0) vec.push_back(iovec{const_cast<std::uint8_t*>(p.data), p.size});
+        iovec* iov = vec.data();
+        int count = static_cast<int>(vec.size());
+        while (count > 0) {
+            // Whole entries up to the limit; an entry longer than that goes in slices.
+            int used = 0;
+            std::size_t bytes = 0;
+            while (used < count && used < IOV_MAX && bytes + iov[used].iov_len <= kMaxPerCall)
+                bytes += iov[used++].iov_len;
+            iovec slice{iov->iov_base, kMaxPerCall};
+            const ssize_t n = used > 0 ? Os().Writev(Fd(file), iov, used) : Os().Writev(Fd(file), &slice, 1);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return Failure(errno, true);
+            }
+            if (n == 0) return Failure(EIO, true);
+            auto done = static_cast<std::size_t>(n);
+            while (count > 0 && done >= iov->iov_len) {
+                done -= iov->iov_len;
+                ++iov, --count;
+            }
+            if (count > 0) {
+                iov->iov_base = static_cast<char*>(iov->iov_base) + done;
+                iov->iov_len -= done;
+            }
+        }
+        return Status();
+    }
+
+    Status CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
+                     std::uint64_t& copied) override {
+        copied = 0;
+        // A pipe or device as the output would be handed the source's cached
+        // pages themselves, which may change after they were checked.
+        struct stat out {};
+        if (Os().Fstat(Fd(to), &out) != 0) return Failure(errno, true);
+        if (S_ISREG(out.st_mode)) {
+            bool spliced = false;
+            if (Status s = SpliceRange(Fd(from), Fd(to), count, buffer, copied, spliced); !s.ok() || spliced)
+                return s;
+        }
+        // Where the system cannot splice: through the buffer.
+        return CopyThroughBuffer(*this, from, to, count, buffer, copied);
+    }
+
+    Status Truncate(Handle file, std::uint64_t length) override {
+        if (Os().Ftruncate(Fd(file), static_cast<off_t>(length)) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+    Status KeepAttributes(Handle file, const Facts& old) override {
+        // Called once the data is written, as a write by an ordinary user
+        // clears set-id bits; owner before mode, as a change of owner does too.
+        // A member of the group who is not the owner may still keep the group.
+        const int fd = Fd(file);
+        if (Os().Fchown(fd, old.owner, old.group) != 0) (void)Os().Fchown(fd, -1, old.group);
+        struct stat now {};
+        if (Os().Fstat(fd, &now) != 0) return Failure(errno, true);
+        mode_t mode = old.permissions & 07777;
+        // What was granted to the old owner or group is not handed to another.
+        if (now.st_uid != old.owner) mode &= ~mode_t{S_ISUID};
+        if (now.st_gid != old.group) mode &= ~mode_t{S_ISGID | S_IRWXG};
+        if (Os().Fchmod(fd, mode) != 0 && !Unsupported(errno)) return Failure(errno, true);
+        return Status();
+    }
+
+    Status Lock(Handle file, bool exclusive, bool wait) override {
+        // An SMB share turns the lock into a byte-range lock over the whole
+        // file, which a Windows server enforces: it would stop the writes that
+        // the holder makes through its other descriptors. No lock there.
+        struct statfs fs {};
+        if (Os().Fstatfs(Fd(file), &fs) == 0 && IsSmb(fs.f_type)) return Failure(ENOLCK, false);
+        const int op = (exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB);
+        while (Os().Flock(Fd(file), op) != 0) {
+            if (errno != EINTR) return Failure(errno, false);
+        }
+        return Status();
+    }
+
+    Status StartWriteBack(Handle file, std::uint64_t offset, std::uint64_t count) override {
+        if (Os().SyncFileRange(Fd(file), static_cast<off_t>(offset), static_cast<off_t>(count)) != 0)
+            return Failure(errno, true);
+        return Status();
+    }
+
+    Status Flush(Handle file) override {
+        if (Os().Fsync(Fd(file)) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+    Status CanFlushVolume(Handle file, bool& can) override {
+        can = false;
+        struct statfs fs {};
+        if (Os().Fstatfs(Fd(file), &fs) != 0) return Failure(errno, false);
+        // Only file systems whose syncfs is known to write every file's data
+        // and names: not FUSE (the daemon need not hear of it), nor a network
+        // file system (CIFS sends the server no flush for it).
+        can = std::find(std::begin(kFlushedWhole), std::end(kFlushedWhole), fs.f_type) != std::end(kFlushedWhole);
+        return Status();
+    }
+
+    Status FlushVolume(Handle file) override {
+        if (Os().Syncfs(Fd(file)) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+    Status Close(Handle file) override {
+        // No retry on EINTR: on Linux the descriptor is gone either way.
+        if (Os().Close(Fd(file)) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+private:
+    // Moves what is at name in dir to a hidden name of its own, kept; kept
+    // stays empty when nothing is there.
+    Status KeepAside(int dir, const std::string& name, std::string& kept) {
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            const std::string candidate = names_.Next();
+            struct stat st {};
+            if (Os().Fstatat(dir, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+            if (errno != ENOENT) return Failure(errno, true);
+            if (Os().Renameat(dir, name.c_str(), dir, candidate.c_str()) != 0)
+                return errno == ENOENT ? Status() : Failure(errno, true);
+            kept = candidate;
+            return Status();
+        }
+        return Failure(EEXIST, true);
+    }
+
+    HiddenNames names_{NameSeed()};
+};
+
+}  // namespace
+}  // namespace posix
+
+System& NativeSystem() {
+    static posix::PosixSystem system;
+    return system;
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#include "system/system.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+System* g_current = nullptr;
+}  // namespace
+
+System& Sys() { return g_current ? *g_current : NativeSystem(); }
+
+void SetSystem(System* system) { g_current = system; }
+
+Status CopyThroughBuffer(System& system, Handle from, Handle to, std::uint64_t count,
+                         std::span<std::uint8_t> buffer, std::uint64_t& copied) {
+    while (copied < count) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, buffer.size()));
+        std::size_t got = 0;
+        if (Status s = system.Read(from, buffer.first(want), got); !s.ok()) return s;
+        if (got == 0) return Status();
+        const ByteSpan run{buffer.data(), got};
+        if (Status s = system.Write(to, std::span(&run, 1)); !s.ok()) return s;
+        copied += got;
+    }
+    return Status();
+}
+
+}  // namespace engine
