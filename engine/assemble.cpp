@@ -1,7 +1,8 @@
 // The assembly checks the template and every piece before the output is
 // touched, then streams the pieces' data into it. Small pieces are kept from
 // the check, so they are read once; larger ones are opened again and must be
-// exactly the files that were checked.
+// exactly the files that were checked. Each piece is measured again once its
+// data is read, and all are found as the split finds the files it writes.
 #include <splitmerge/assemble.h>
 
 #include <limits>
@@ -13,6 +14,8 @@
 #include "files/copy.h"
 #include "files/durability.h"
 #include "files/file.h"
+#include "files/folder.h"
+#include "files/read_at_name.h"
 #include "guard.h"
 #include "text/paths.h"
 #include "format/piece_record.h"
@@ -52,27 +55,39 @@ struct Piece {
 };
 
 struct Plan {
+    Folder folder;     // holds the pieces
     std::string base;  // the path the piece names are built from
     std::int32_t firstIndex = 0;
     std::vector<Piece> pieces;
     std::vector<Seen> seen;  // one per piece that is not kept, in order
     std::vector<std::uint8_t> kept;
     std::uint64_t length = 0;
-    Seen templateSeen{};         // the template as it was read
-    FileId templateId;
+    Folder templateFolder;
+    std::string templateName;  // in templateFolder
+    // Held, with the first piece, until the output is named: no split of the set meanwhile.
+    File templateFile;
+    File firstPiece;
+    Seen templateSeen{};           // the template as it was read
     std::optional<FileId> output;  // the file at the output's name when the plan was made
-    FileId checked;                // the last piece checked
     bool outputIsInput = false;    // the output is the template or one of the pieces
+
+    // Piece i's path, counted from 0, as messages tell it.
+    std::string PathOf(std::size_t i) const { return PieceFileName(base, firstIndex + static_cast<std::int32_t>(i)); }
+    Status Open(std::size_t i, File& file, Facts& facts) const {
+        const std::string path = PathOf(i);
+        return OpenToRead(folder, LeafOf(path), path, file, facts);
+    }
 };
 
-// Checks one piece's record against its file; keeps a small piece's data.
-Status CheckPiece(const std::string& name, Plan& plan) {
+// Checks piece i's record against its file; keeps a small piece's data.
+Status CheckPiece(std::size_t i, Plan& plan, SetLocks& locks) {
     File file;
     Facts st;
-    if (Status s = File::OpenPath(name, file); !s.ok()) return s;
-    if (Status s = file.MeasureRegular(st); !s.ok()) return s;
-    plan.checked = st.id;
+    if (Status s = plan.Open(i, file, st); !s.ok()) return s;
     if (plan.output && st.id == *plan.output) plan.outputIsInput = true;
+    if (i == 0) {
+        if (Status s = locks.HoldRead(file, plan.folder, LeafOf(plan.PathOf(0))); !s.ok()) return s;
+    }
     const std::uint64_t size = st.size;
     const bool keep = size <= kKeptPieceSize && plan.kept.size() + size <= kKeptBudget;
     std::uint32_t count = 0;
@@ -89,45 +104,54 @@ Status CheckPiece(const std::string& name, Plan& plan) {
     }
     plan.pieces.push_back(Piece{count, keep});
     plan.length += count;
+    if (i == 0) plan.firstPiece = std::move(file);
     return Status();
 }
 
 bool NotThere(const Status& s) { return s.fault() == Fault::FileNotFound || s.fault() == Fault::FolderNotFound; }
 
-// The template is held from before it is read until the output is named, and
-// the first piece from its check: no split of the set meanwhile.
+// The pieces are named from base, in the folder of its path.
+Status UseBase(const std::string& base, Plan& plan) {
+    plan.base = base;
+    const std::string first = plan.PathOf(0);
+    return Named(Folder::Open(FolderOf(first), plan.folder), first);
+}
+
+Status ReadHeldTemplate(const std::string& templatePath, Plan& plan, SetLocks& locks, SplitTemplate& tpl) {
+    plan.templateName = LeafOf(templatePath);
+    if (plan.templateName.empty()) return Status(Fault::InvalidName, templatePath);
+    if (Status s = Folder::Open(FolderOf(templatePath), plan.templateFolder); !s.ok()) return Named(s, templatePath);
+    Facts facts;
+    if (Status s = OpenToRead(plan.templateFolder, plan.templateName, templatePath, plan.templateFile, facts); !s.ok())
+        return s;
+    if (Status s = locks.HoldRead(plan.templateFile, plan.templateFolder, plan.templateName); !s.ok()) return s;
+    plan.templateSeen = SeenOf(facts);
+    if (plan.output == facts.id) plan.outputIsInput = true;
+    return ReadTemplate(plan.templateFile, facts, tpl);
+}
+
 Status MakePlan(const std::string& templatePath, const std::string& outPath, Plan& plan, SetLocks& locks) {
-    Facts held;
-    if (Status s = locks.HoldPath(templatePath, false, held); !s.ok()) return s;
-    plan.templateSeen = SeenOf(held);
-    plan.templateId = held.id;
     // What cannot be found now is told when the output is written.
     Target out;
     if (FindTarget(outPath, out).ok() && out.exists) plan.output = out.facts.id;
-    if (plan.output == held.id) plan.outputIsInput = true;
     SplitTemplate tpl;
-    if (Status s = ReadTemplate(templatePath, tpl); !s.ok()) return s;
+    if (Status s = ReadHeldTemplate(templatePath, plan, locks, tpl); !s.ok()) return s;
     if (tpl.iPieceCount < 1) return Status(Fault::BadTemplate, templatePath);
     if (std::int64_t{tpl.lFirstIndex} + tpl.iPieceCount - 1 > std::numeric_limits<std::int32_t>::max())
         return Status(Fault::BadTemplate, templatePath);
 
-    plan.base = tpl.strFileName;
     plan.firstIndex = tpl.lFirstIndex;
     plan.pieces.reserve(static_cast<std::size_t>(tpl.iPieceCount));
-    for (std::int32_t i = 0; i < tpl.iPieceCount; ++i) {
-        Status s = CheckPiece(PieceFileName(plan.base, plan.firstIndex + i), plan);
-        // A set made on the other system lies beside its template; all pieces then come from there.
-        if (i == 0 && NotThere(s) && MadeElsewhere(tpl.strFileName)) {
-            plan.base = BesideTemplate(templatePath, tpl.strFileName);
-            s = CheckPiece(PieceFileName(plan.base, plan.firstIndex), plan);
-        }
-        if (!s.ok()) return s;
-        if (i == 0) {
-            const std::string first = PieceFileName(plan.base, plan.firstIndex);
-            Facts piece;
-            if (Status l = locks.HoldPath(first, false, piece); !l.ok()) return l;
-            if (piece.id != plan.checked) return Status(Fault::Changed, first);
-        }
+    Status first = UseBase(tpl.strFileName, plan);
+    if (first.ok()) first = CheckPiece(0, plan, locks);
+    // A set made on the other system lies beside its template; all pieces then come from there.
+    if (NotThere(first) && MadeElsewhere(tpl.strFileName)) {
+        first = UseBase(BesideTemplate(templatePath, tpl.strFileName), plan);
+        if (first.ok()) first = CheckPiece(0, plan, locks);
+    }
+    if (!first.ok()) return first;
+    for (std::size_t i = 1; i < static_cast<std::size_t>(tpl.iPieceCount); ++i) {
+        if (Status s = CheckPiece(i, plan, locks); !s.ok()) return s;
     }
     return plan.outputIsInput ? Status(Fault::OutputIsInput, outPath) : Status();
 }
@@ -135,12 +159,12 @@ Status MakePlan(const std::string& templatePath, const std::string& outPath, Pla
 // Whether file is the template or a piece, for an output that is not the
 // file the plan was made with: its pieces are looked at again.
 Status PartOfTheSet(const Plan& plan, const FileId& file, bool& part) {
-    part = file == plan.templateId;
+    part = file == plan.templateSeen.id;
     for (std::size_t i = 0; !part && i < plan.pieces.size(); ++i) {
         Facts piece;
-        const std::string name = PieceFileName(plan.base, plan.firstIndex + static_cast<std::int32_t>(i));
-        if (Status s = Named(Sys().LookPath(name, piece), name); !s.ok()) return s;
-        part = piece.id == file;
+        bool exists = false;
+        if (Status s = LookToRead(plan.folder, LeafOf(plan.PathOf(i)), piece, exists); !s.ok()) return s;
+        part = exists && piece.id == file;
     }
     return Status();
 }
@@ -148,10 +172,9 @@ Status PartOfTheSet(const Plan& plan, const FileId& file, bool& part) {
 // Before the output is named: the template read is still the one at its name.
 Status TemplateUnchanged(const std::string& templatePath, const Plan& plan) {
     Facts now;
-    if (Status s = Named(Sys().LookPath(templatePath, now), templatePath); !s.ok()) {
-        return NotThere(s) ? Status(Fault::Changed, templatePath) : s;
-    }
-    if (!Unchanged(plan.templateSeen, now)) return Status(Fault::Changed, templatePath);
+    bool exists = false;
+    if (Status s = LookToRead(plan.templateFolder, plan.templateName, now, exists); !s.ok()) return s;
+    if (!exists || !Unchanged(plan.templateSeen, now)) return Status(Fault::Changed, templatePath);
     return Status();
 }
 
@@ -197,11 +220,10 @@ Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
         if (runLength > 0 || (gatheredLength > 0 && (!gather || gatheredLength + piece.count > Copier::kBufferSize))) {
             if (Status s = flushRuns(); !s.ok()) return s;
         }
-        const std::string name = PieceFileName(plan.base, plan.firstIndex + static_cast<std::int32_t>(i));
+        const std::string name = plan.PathOf(i);
         File file;
         Facts st;
-        if (Status s = File::OpenPath(name, file); !s.ok()) return s;
-        if (Status s = file.MeasureRegular(st); !s.ok()) return s;
+        if (Status s = plan.Open(i, file, st); !s.ok()) return s;
         const Seen& seen = plan.seen[seenAt++];
         if (!Unchanged(seen, st)) return Status(Fault::Changed, name);
         PieceStart start;

@@ -8,6 +8,7 @@
 #include "files/durability.h"
 #include "files/file.h"
 #include "files/folder.h"
+#include "files/read_at_name.h"
 #include "guard.h"
 #include "text/paths.h"
 #include "format/piece_record.h"
@@ -39,8 +40,7 @@ Status WritePiece(const std::string& path, const FilePiece& piece) {
 Status ReadPiece(const std::string& path, FilePiece& piece) {
     File file;
     Facts facts;
-    if (Status s = File::OpenPath(path, file); !s.ok()) return s;
-    if (Status s = file.MeasureRegular(facts); !s.ok()) return s;
+    if (Status s = OpenToRead(path, file, facts); !s.ok()) return s;
     std::vector<std::uint8_t> bytes;
     std::int32_t lSize = 0;
     if (Status s = ReadPieceData(file, facts.size, bytes, lSize); !s.ok()) return s;

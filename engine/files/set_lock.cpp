@@ -11,6 +11,15 @@ namespace {
 // the file system keeps no locks.
 bool Taken(const Status& s) { return s.fault() == Fault::InUse; }
 
+// Once a file is held: whoever held it before may have put another file at
+// its name before letting go, and that one is not held.
+Status StillThere(const Folder& folder, const std::string& name, const FileId& id, const std::string& shown) {
+    Target now;
+    if (Status s = FindTarget(folder, name, now); !s.ok()) return s;
+    if (!now.exists || now.facts.id != id) return Status(Fault::InUse, shown);
+    return Status();
+}
+
 }  // namespace
 
 bool SetLocks::Holds(const FileId& id) const {
@@ -59,25 +68,20 @@ Status SetLocks::HoldAt(const Folder& folder, const std::string& name, bool excl
     if (facts.id != target.facts.id) return Status(Fault::InUse, target.path);
     bool kept = false;
     if (Status s = Keep(std::move(file), facts, exclusive, kept); !s.ok() || !kept) return s;
-    // Whoever held it may have put another file at the name before letting go.
-    Target now;
-    if (Status s = FindTarget(folder, name, now); !s.ok()) return s;
-    if (!now.exists || now.facts.id != facts.id) return Status(Fault::InUse, target.path);
+    if (Status s = StillThere(folder, name, facts.id, target.path); !s.ok()) return s;
     if (took) *took = facts.id;
     return Status();
 }
 
-Status SetLocks::HoldPath(const std::string& path, bool exclusive, Facts& facts) {
-    File file;
-    if (Status s = File::OpenPath(path, file); !s.ok()) return s;
-    if (Status s = file.MeasureRegular(facts); !s.ok()) return s;
+Status SetLocks::HoldRead(const File& file, const Folder& folder, const std::string& name) {
+    Facts facts;
+    if (Status s = file.Measure(facts); !s.ok()) return s;
     if (Holds(facts.id)) return Status();
-    bool kept = false;
-    if (Status s = Keep(std::move(file), facts, exclusive, kept); !s.ok() || !kept) return s;
-    Facts now;
-    if (Status s = Named(Sys().LookPath(path, now), path); !s.ok()) return s;
-    if (now.id != facts.id) return Status(Fault::InUse, path);
-    return Status();
+    const Status s = Sys().Lock(file.handle(), false, false);
+    if (Taken(s)) return Status(Fault::InUse, file.path());
+    if (!s.ok()) return Status();
+    held_.push_back(Held{facts.id, File()});
+    return StillThere(folder, name, facts.id, file.path());
 }
 
 }  // namespace engine

@@ -33,9 +33,10 @@ public:
     // this call locked one.
     [[nodiscard]] Status HoldAt(const Folder& folder, const std::string& name, bool exclusive,
                                 const FileId* expected = nullptr, std::optional<FileId>* took = nullptr);
-    // The same for a path, whose links the system follows: for what is only
-    // read. facts are the file's as it was locked.
-    [[nodiscard]] Status HoldPath(const std::string& path, bool exclusive, Facts& facts);
+    // Locks file, opened to read through name in folder, shared, for as long
+    // as it stays open; InUse when another holds it exclusively or the name
+    // leads elsewhere once it is held.
+    [[nodiscard]] Status HoldRead(const File& file, const Folder& folder, const std::string& name);
     // Lets go of a file that no name of the set leads to any more.
     void Release(const FileId& id);
     bool Holds(const FileId& id) const;

@@ -6,6 +6,7 @@
 
 #include "text/code_page.h"
 #include "files/file.h"
+#include "files/read_at_name.h"
 #include "format/layout.h"
 #include "files/replace_whole.h"
 #include "files/target.h"
@@ -44,16 +45,18 @@ Status WriteTemplate(const Folder& folder, const std::string& name, const SplitT
 Status ReadTemplate(const std::string& path, SplitTemplate& tpl) {
     File file;
     Facts st;
-    if (Status s = File::OpenPath(path, file); !s.ok()) return s;
-    if (Status s = file.MeasureRegular(st); !s.ok()) return s;
-    const Status damaged(Fault::BadRecord, path);
+    if (Status s = OpenToRead(path, file, st); !s.ok()) return s;
+    return ReadTemplate(file, st, tpl);
+}
+
+Status ReadTemplate(const File& file, const Facts& st, SplitTemplate& tpl) {
+    const Status damaged(Fault::BadRecord, file.path());
     constexpr std::size_t kLongest = layout::kTemplateHead + layout::kMaxPathBytes + layout::kTemplateTail;
     const std::uint64_t size = st.size;
     if (size < layout::kTemplateHead + layout::kTemplateTail) return damaged;
     // Bytes past the longest record are never part of it.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, kLongest)));
     if (Status s = file.ReadExactly(bytes.data(), bytes.size(), Fault::BadRecord); !s.ok()) return s;
-    (void)file.Close();
 
     const std::uint8_t* p = bytes.data();
     const std::size_t pathBytes = layout::Get16(p + 4);

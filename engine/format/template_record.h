@@ -8,6 +8,7 @@
 #include <splitmerge/errors.h>
 #include <splitmerge/records.h>
 
+#include "files/file.h"
 #include "files/folder.h"
 #include "system/system.h"
 
@@ -21,5 +22,7 @@ namespace engine {
 [[nodiscard]] Status WriteTemplate(const Folder& folder, const std::string& name, const SplitTemplate& tpl,
                                    const FileId* notThis);
 [[nodiscard]] Status ReadTemplate(const std::string& path, SplitTemplate& tpl);
+// The record of an open template file, measured as facts, from its position.
+[[nodiscard]] Status ReadTemplate(const File& file, const Facts& facts, SplitTemplate& tpl);
 
 }  // namespace engine

@@ -31,8 +31,9 @@ TEST(Descriptors, TheMostPiecesNeedNoMoreThanAFewOpenFiles) {
     // (the one found and the one made in its place), and the first piece
     // kept for the flush of its file system.
     EXPECT_LE(split.mostOpen(), 6u);
-    // The output, one piece, the output's folder, the template and the first piece.
-    EXPECT_LE(assembly.mostOpen(), 5u);
+    // The output, one piece, the output's folder, the template and its
+    // folder, the first piece and the pieces' folder.
+    EXPECT_LE(assembly.mostOpen(), 7u);
     EXPECT_EQ(dir.Read("out"), Pattern(32767));
 }
 

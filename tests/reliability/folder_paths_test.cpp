@@ -57,6 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"ChainOfLinks", [](const TempDir& d) { return d / "chain"; }},
                       // ".." after a link is the parent of where the link leads, as the kernel has it.
                       PathCase{"UpFromALinkedFolder", [](const TempDir& d) { return d / "deep/.."; }},
+                      // Longer than the kernel takes in one call: the template stores it as it is.
+                      PathCase{"LongerThanPathMax",
+                               [](const TempDir& d) {
+                                   std::string path = d / "real";
+                                   while (path.size() <= 4096) path += "/sub/..";
+                                   return path;
+                               }},
                       PathCase{"Relative",
                                [](const TempDir& d) {
                                    if (chdir(d.path().c_str()) != 0) ADD_FAILURE() << "cannot enter the folder";

@@ -51,9 +51,25 @@ void Prepare(TempDir& dir) {
     Own(dir / "shared/src", kVictim);
 }
 
-void OthersLink(TempDir& dir, const std::string& at) {
-    if (symlink((dir / "mine/precious").c_str(), (dir / at).c_str()) != 0) throw std::runtime_error("symlink failed");
+void OthersLink(TempDir& dir, const std::string& at, const std::string& to = "mine/precious") {
+    if (symlink((dir / to).c_str(), (dir / at).c_str()) != 0) throw std::runtime_error("symlink failed");
     Own(dir / at, kOther);
+}
+
+// The victim's own set in mine/, which only the victim may read.
+void PrivateSet(TempDir& dir) {
+    dir.Write("mine/secret", Pattern(30, 6));
+    std::string error;
+    if (!engine::SplitFile(dir / "mine/secret", error, 10)) throw std::runtime_error(error);
+    for (const char* name : {"secret", "secret.000", "secret.001", "secret.002", "secret.tpl"}) {
+        Own(dir / ("mine/" + std::string(name)), kVictim);
+        chmod((dir / ("mine/" + std::string(name))).c_str(), 0600);
+    }
+}
+
+// An assembly into shared/out, which the other user may read.
+std::function<std::vector<std::string>(TempDir&)> AssembleArgs(const std::string& tpl) {
+    return [tpl](TempDir& dir) { return std::vector<std::string>{"assemble", dir / tpl, dir / "shared/out"}; };
 }
 
 struct SharedCase {
@@ -133,6 +149,36 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::vector<std::string>{"assemble", dir / "shared/src.tpl", dir / "shared/box/out"};
                    },
                    [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/box/out"); },
+                   [](TempDir&) { return std::string(); }},
+        // The reads: each would copy the victim's own set into shared/out.
+        SharedCase{"LinkAtTheTemplateRead",
+                   [](TempDir& dir) {
+                       PrivateSet(dir);
+                       OthersLink(dir, "shared/x.tpl", "mine/secret.tpl");
+                   },
+                   AssembleArgs("shared/x.tpl"),
+                   [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/x.tpl"); },
+                   [](TempDir&) { return std::string(); }},
+        // The other user's own template names a piece that is their link.
+        SharedCase{"LinkAtAPieceRead",
+                   [](TempDir& dir) {
+                       PrivateSet(dir);
+                       std::string error;
+                       if (!engine::WriteTemplateFile(dir / "shared/y.tpl", {10, dir / "shared/y", 1, 0}, error))
+                           throw std::runtime_error(error);
+                       Own(dir / "shared/y.tpl", kOther);
+                       OthersLink(dir, "shared/y.000", "mine/secret.000");
+                   },
+                   AssembleArgs("shared/y.tpl"),
+                   [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/y.000"); },
+                   [](TempDir&) { return std::string(); }},
+        SharedCase{"LinkOnTheWayToTheTemplateRead",
+                   [](TempDir& dir) {
+                       PrivateSet(dir);
+                       OthersLink(dir, "shared/box", "mine");
+                   },
+                   AssembleArgs("shared/box/secret.tpl"),
+                   [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/box/secret.tpl"); },
                    [](TempDir&) { return std::string(); }},
         SharedCase{"LinkAtTheOutput",
                    [](TempDir& dir) {
