@@ -94,7 +94,13 @@ Status CheckPiece(std::size_t i, Plan& plan, SetLocks& locks) {
     if (keep) {
         const std::size_t at = plan.kept.size();
         std::int32_t lSize = 0;
-        if (Status s = ReadPieceData(file, size, plan.kept, lSize); !s.ok()) return s;
+        const Status read = ReadPieceData(file, size, plan.kept, lSize);
+        // A write into the piece while it was read shows in its times; cut
+        // short meanwhile, it is changed, not damaged.
+        Facts now;
+        if (Status s = file.Measure(now); !s.ok()) return s;
+        if (!Unchanged(SeenOf(st), now)) return Status(Fault::Changed, file.path());
+        if (!read.ok()) return read;
         count = static_cast<std::uint32_t>(plan.kept.size() - at);
     } else {
         PieceStart start;

@@ -54,8 +54,10 @@ void RewriteOneByte(const std::string& path) {
 
 // Larger pieces are copied a MiB at a time; smaller ones are read into the
 // copy's buffer, each with two reads (its header, then its data), once every
-// piece has been checked.
+// piece has been checked. Pieces of up to 64 KiB are read whole, with one
+// read, when they are checked, and kept.
 constexpr std::int32_t kGatheredUnit = 100 << 10;
+constexpr std::int32_t kKeptUnit = 40000;
 
 struct Change {
     const char* name;
@@ -106,6 +108,7 @@ TEST_P(PieceChangesAfterItsCheck, FailsAndLeavesTheOutputAsItWas) {
 
 // Large pieces: piece 0 is opened again and its data copied (copies 1-3),
 // then piece 1's (4-). Small ones: the read 2 before the last is piece 1's data.
+// Kept ones: the read before the last is piece 1's, header and data.
 INSTANTIATE_TEST_SUITE_P(
     Changes, PieceChangesAfterItsCheck,
     ::testing::Values(
@@ -124,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"SmallRewrittenInPlaceWhileItIsRead", kGatheredUnit, Op::Read, -2,
                [](TempDir& d) { RewriteOneByte(d / "src.001"); }},
         Change{"SmallCutShortWhileItIsRead", kGatheredUnit, Op::Read, -2,
+               [](TempDir& d) { (void)!truncate((d / "src.001").c_str(), 1000); }},
+        Change{"KeptRewrittenInPlaceWhileItIsRead", kKeptUnit, Op::Read, -1,
+               [](TempDir& d) { RewriteOneByte(d / "src.001"); }},
+        Change{"KeptCutShortWhileItIsRead", kKeptUnit, Op::Read, -1,
                [](TempDir& d) { (void)!truncate((d / "src.001").c_str(), 1000); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
