@@ -123,6 +123,20 @@ Status UseBase(const std::string& base, Plan& plan) {
     return Named(Folder::Open(FolderOf(first), plan.folder), first);
 }
 
+// What a split makes, and so the one set the template can describe: pieces
+// of one size but the last, which has no more, adding up to its length. An
+// older piece beside a newer set, or one cut short, fails here.
+Status WholeSet(const Plan& plan, const SplitTemplate& tpl, const std::string& templatePath) {
+    const std::uint32_t unit = plan.pieces.front().count;
+    for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
+        const std::uint32_t count = plan.pieces[i].count;
+        if (i + 1 < plan.pieces.size() ? count != unit : count > unit) return Status(Fault::SetMismatch, templatePath);
+    }
+    if (tpl.lFileLength < 0 || plan.length != static_cast<std::uint64_t>(tpl.lFileLength))
+        return Status(Fault::SetMismatch, templatePath);
+    return Status();
+}
+
 Status ReadHeldTemplate(const std::string& templatePath, Plan& plan, SetLocks& locks, SplitTemplate& tpl) {
     plan.templateName = LeafOf(templatePath);
     if (plan.templateName.empty()) return Status(Fault::InvalidName, templatePath);
@@ -159,6 +173,7 @@ Status MakePlan(const std::string& templatePath, const std::string& outPath, Pla
     for (std::size_t i = 1; i < static_cast<std::size_t>(tpl.iPieceCount); ++i) {
         if (Status s = CheckPiece(i, plan, locks); !s.ok()) return s;
     }
+    if (Status s = WholeSet(plan, tpl, templatePath); !s.ok()) return s;
     return plan.outputIsInput ? Status(Fault::OutputIsInput, outPath) : Status();
 }
 

@@ -38,6 +38,8 @@ const char* Text(Fault kind) {
         case Fault::NameTooLong: return "文件名太长，超出了文件系统允许的长度";
         case Fault::NamesShareAFile: return "这个文件名指向本次已写入的另一个文件，分割已停止";
         case Fault::OutputIsInput: return "要写入的文件是模版文件或分割文件本身，组合已停止";
+        case Fault::SetMismatch:
+            return "分割文件的大小与模版文件的记录不符（可能不是同一次分割的文件，或已被改动），组合已停止";
     }
     return "未知错误";
 }

@@ -1,6 +1,7 @@
 // A fuzzed template and up to 16 fuzzed pieces on disk, assembled over an
 // existing output. Whatever the bytes: no crash, no temporary file left, the
-// old output untouched on failure, and on success exactly the pieces' data.
+// old output untouched on failure, and on success exactly the pieces' data,
+// which only a set of the shape a split makes may have.
 // The expected result comes from the files' bytes read by the format alone.
 #include <sys/stat.h>
 
@@ -71,6 +72,7 @@ Expect Model(const std::string& templateFile, const std::vector<Identity>& bundl
     if (Look(fuzz::PieceName(base, tpl.firstIndex), bundle, bytes) == Found::Missing && WindowsForm(base))
         base = LastComponent(base);
     Expect expect = Expect::Succeed;
+    std::vector<std::size_t> counts;
     for (std::int64_t suffix = tpl.firstIndex; suffix <= last; ++suffix) {
         switch (Look(fuzz::PieceName(base, static_cast<std::int32_t>(suffix)), bundle, bytes)) {
             case Found::Missing:
@@ -82,7 +84,13 @@ Expect Model(const std::string& templateFile, const std::vector<Identity>& bundl
         std::int32_t lSize = 0;
         if (!fuzz::ModelPiece(bytes, data, lSize)) return Expect::Fail;
         output += data;
+        counts.push_back(data.size());
     }
+    if (expect == Expect::Unknown) return expect;
+    // The set a split makes: one count but the last, which has no more, adding up to the template's length.
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        if (i + 1 < counts.size() ? counts[i] != counts[0] : counts[i] > counts[0]) return Expect::Fail;
+    if (tpl.fileLength < 0 || output.size() != static_cast<std::size_t>(tpl.fileLength)) return Expect::Fail;
     return expect;
 }
 

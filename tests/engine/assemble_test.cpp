@@ -70,11 +70,11 @@ TEST_F(Assembly, ReadsPiecesFromTheFirstIndexOn) {
     for (const auto& [first, names] : cases) {
         Bytes expected;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            const Bytes data = Pattern(10 + i, static_cast<std::uint32_t>(first + 100));
+            const Bytes data = Pattern(i < 2 ? 12 : 10, static_cast<std::uint32_t>(first + 100));
             WritePiece(names[i], data, 0);
             expected.insert(expected.end(), data.begin(), data.end());
         }
-        WriteTemplate("p.tpl", SplitTemplate{0, dir / "p", 3, first});
+        WriteTemplate("p.tpl", SplitTemplate{34, dir / "p", 3, first});
         ASSERT_TRUE(Assemble("out", "p.tpl")) << first;
         EXPECT_EQ(dir.Read("out"), expected) << first;
     }
@@ -82,14 +82,63 @@ TEST_F(Assembly, ReadsPiecesFromTheFirstIndexOn) {
 
 TEST_F(Assembly, TakesOnlyTheElementCountFromEachPiece) {
     SplitSource(25, 10);
-    // Trailing bytes, a wrong size field and a wrong length in the template change nothing.
+    // Trailing bytes and a wrong size field change nothing.
     Bytes padded = dir.Read("src.000");
     padded.insert(padded.end(), {1, 2, 3, 4, 5, 6, 7});
     dir.Write("src.000", padded);
     WritePiece("src.001", Bytes(source.begin() + 10, source.begin() + 20), 12345);
-    WriteTemplate("src.tpl", SplitTemplate{999999, dir / "src", 3, 0});
     ASSERT_TRUE(Assemble("out"));
     EXPECT_EQ(dir.Read("out"), source);
+}
+
+// Pieces of one size but the last, which has no more, adding up to the
+// template's length: anything else is not the set the template describes.
+TEST_F(Assembly, ASetThatIsNotWhatItsTemplateSaysFailsBeforeTheOutputIsTouched) {
+    struct Mismatch {
+        const char* what;
+        std::function<void()> apply;
+        bool copied = false;  // assembled from a copy of the template made before
+    };
+    const Mismatch mismatches[] = {
+        {"template longer", [&] { WriteTemplate("src.tpl", SplitTemplate{46, dir / "src", 5, 0}); }},
+        {"template shorter", [&] { WriteTemplate("src.tpl", SplitTemplate{44, dir / "src", 5, 0}); }},
+        {"negative length", [&] { WriteTemplate("src.tpl", SplitTemplate{-1, dir / "src", 5, 0}); }},
+        // The record still fits its file: the byte behind the data is ignored.
+        {"a piece's count made smaller",
+         [&] {
+             Bytes piece = dir.Read("src.001");
+             piece[2] = 9;
+             dir.Write("src.001", piece);
+         }},
+        {"a middle piece short, the sum kept",
+         [&] {
+             WritePiece("src.001", Bytes(source.begin() + 10, source.begin() + 15), 5);
+             WritePiece("src.004", Bytes(source.begin() + 35, source.end()), 10);
+         }},
+        // Split again into fewer pieces: the older last piece is still there.
+        {"re-split shorter",
+         [&] {
+             dir.Write("src", Pattern(35, 7));
+             std::string error;
+             ASSERT_TRUE(engine::SplitFile(dir / "src", error, 10)) << error;
+         },
+         true},
+    };
+    TempDir elsewhere;
+    for (const Mismatch& m : mismatches) {
+        SplitSource(45, 10);
+        // A copy of the template elsewhere still names the pieces here.
+        elsewhere.Write("src.tpl", dir.Read("src.tpl"));
+        dir.Write("out", std::string("precious"));
+        m.apply();
+        const std::string tpl = m.copied ? elsewhere / "src.tpl" : dir / "src.tpl";
+        const std::vector<std::string> before = dir.List();
+        engine::Status why;
+        EXPECT_FALSE(engine::AssembleFile(tpl, dir / "out", why)) << m.what;
+        EXPECT_EQ(why.Describe(), engine::Describe(engine::Fault::SetMismatch, tpl)) << m.what;
+        EXPECT_EQ(dir.Read("out"), Bytes({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'})) << m.what;
+        EXPECT_EQ(dir.List(), before) << m.what;
+    }
 }
 
 TEST_F(Assembly, AMovedTemplateStillFindsThePieces) {

@@ -12,8 +12,8 @@ using namespace testing_support;
 
 namespace {
 
-Bytes TemplateRecord(const std::string& pathBytes, std::int16_t count, std::int32_t first) {
-    return Concat({Le32(1234), Le16(static_cast<std::uint16_t>(pathBytes.size())),
+Bytes TemplateRecord(const std::string& pathBytes, std::int32_t length, std::int16_t count, std::int32_t first) {
+    return Concat({Le32(static_cast<std::uint32_t>(length)), Le16(static_cast<std::uint16_t>(pathBytes.size())),
                    Bytes(pathBytes.begin(), pathBytes.end()), Le16(static_cast<std::uint16_t>(count)),
                    Le32(static_cast<std::uint32_t>(first))});
 }
@@ -47,11 +47,11 @@ protected:
         mkdir((dir_ / "elsewhere").c_str(), 0755);
         const WindowsCase& c = GetParam();
         for (int i = 0; i < 3; ++i) {
-            const Bytes data = Pattern(100 + 50 * i, static_cast<std::uint32_t>(i + 1));
+            const Bytes data = Pattern(i < 2 ? 200 : 100, static_cast<std::uint32_t>(i + 1));
             expected_.insert(expected_.end(), data.begin(), data.end());
             dir_.Write("set/" + engine::PieceFileName(c.leaf, c.first + i), PieceRecord(data));
         }
-        dir_.Write("set/made.tpl", TemplateRecord(c.stored, 3, c.first));
+        dir_.Write("set/made.tpl", TemplateRecord(c.stored, 500, 3, c.first));
     }
     TempDir dir_;
     Bytes expected_;
@@ -100,7 +100,7 @@ TEST(WindowsPaths, PiecesAtTheStoredPathWinOverThoseBesideTheTemplate) {
         dir.Write(engine::PieceFileName("sub\\x.bin", i), PieceRecord(Pattern(20, 1)));
         dir.Write("set/" + engine::PieceFileName("x.bin", i), PieceRecord(Pattern(20, 2)));
     }
-    dir.Write("set/x.tpl", TemplateRecord("sub\\x.bin", 2, 0));
+    dir.Write("set/x.tpl", TemplateRecord("sub\\x.bin", 40, 2, 0));
     InFolder here(dir.path());
     ASSERT_TRUE(engine::AssembleFile("set/x.tpl", "out"));
     EXPECT_EQ(dir.Read("out"), Concat({Pattern(20, 1), Pattern(20, 1)}));
@@ -126,7 +126,7 @@ TEST(WindowsPaths, TheEuroSignIsStoredAsWindowsStoresIt) {
     EXPECT_EQ(dir.Read("t.tpl"), Concat({Le32(30), Le16(12), Bytes{'C', ':', '\\'}, Bytes(kPrice.begin(), kPrice.end()),
                                          Bytes{0x80, '.', 't', 'x', 't'}, Le16(3), Le32(0)}));
     // GB18030's own spelling reads as the same sign.
-    dir.Write("gb.tpl", TemplateRecord("\xA2\xE3", 2, 0));
+    dir.Write("gb.tpl", TemplateRecord("\xA2\xE3", 0, 2, 0));
     engine::SplitTemplate read;
     ASSERT_TRUE(engine::ReadTemplateFile(dir / "gb.tpl", read, error)) << error;
     EXPECT_EQ(read.strFileName, "€");

@@ -14,7 +14,7 @@ using namespace testing_support;
 namespace {
 
 Bytes TemplateRecord(const std::string& pathBytes, std::int16_t count) {
-    return Concat({Le32(1234), Le16(static_cast<std::uint16_t>(pathBytes.size())),
+    return Concat({Le32(500), Le16(static_cast<std::uint16_t>(pathBytes.size())),
                    Bytes(pathBytes.begin(), pathBytes.end()), Le16(static_cast<std::uint16_t>(count)), Le32(0)});
 }
 
@@ -23,7 +23,7 @@ TEST(LinuxSet, AssemblesFromThePiecesBesideTheTemplate) {
     dir.MakeFolder("收到的");
     Bytes expected;
     for (int i = 0; i < 3; ++i) {
-        const Bytes data = Pattern(100 + 50 * i, static_cast<std::uint32_t>(i + 1));
+        const Bytes data = Pattern(i < 2 ? 200 : 100, static_cast<std::uint32_t>(i + 1));
         expected.insert(expected.end(), data.begin(), data.end());
         dir.Write("收到的\\" + engine::PieceFileName("电影.avi", i), PieceRecord(data));
     }

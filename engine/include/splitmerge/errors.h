@@ -38,6 +38,7 @@ enum class Fault {
     NameTooLong,       // a name longer than its folder's file system takes
     NamesShareAFile,   // a name of the set leads to a file that the split already wrote
     OutputIsInput,     // the assembly's output is its template or one of its pieces
+    SetMismatch,       // the pieces' sizes are not the set the template describes
 };
 
 // The UTF-8 text the user sees. A non-empty path is appended after "："; bytes
