@@ -29,12 +29,6 @@ File& File::operator=(File&& other) noexcept {
 
 File::~File() { (void)Close(); }
 
-Status File::OpenPath(const std::string& path, File& file) {
-    (void)file.Close();
-    file.path_ = path;
-    return engine::Named(Sys().OpenPath(path, file.handle_), path);
-}
-
 Status File::Named(const Status& s) const { return engine::Named(s, path_); }
 
 Status File::Measure(Facts& facts) const { return Named(Sys().Measure(handle_, facts)); }

@@ -23,9 +23,6 @@ public:
     File& operator=(const File&) = delete;
     ~File();  // closes, ignoring the result: a writer must call Close itself
 
-    // Opens path to read, following links.
-    [[nodiscard]] static Status OpenPath(const std::string& path, File& file);
-
     Handle handle() const { return handle_; }
     bool open() const { return handle_ != kNoHandle; }
     const std::string& path() const { return path_; }

@@ -114,10 +114,6 @@ public:
     // be flushed itself, the volume of inIt (a file in it) is.
     [[nodiscard]] virtual Status FlushFolder(Handle folder, Handle inIt) = 0;
 
-    // Paths, following links: for what is only read --------------------------
-    [[nodiscard]] virtual Status LookPath(const std::string& path, Facts& facts) = 0;
-    [[nodiscard]] virtual Status OpenPath(const std::string& path, Handle& file) = 0;  // to read
-
     // Open files --------------------------------------------------------------
     [[nodiscard]] virtual Status Measure(Handle file, Facts& facts) = 0;
     // Up to into.size() bytes from the file's position; got 0 at its end.

@@ -57,8 +57,6 @@ const Injection kInjections[] = {
     {Op::CreateTemporary, Fault::DiskFull},
     {Op::Publish, Fault::WriteError},
     {Op::FlushFolder, Fault::WriteError},
-    {Op::LookPath, Fault::AccessDenied},
-    {Op::OpenPath, Fault::AccessDenied},
     {Op::Measure, Fault::ReadError},
     {Op::Read, Fault::ReadError},
     {Op::Write, Fault::DiskFull},

@@ -23,7 +23,7 @@ using engine::Status;
 const char* Name(Op op) {
     static const char* const names[] = {
         "open folder", "look",  "read link",   "open",           "may write", "remove",
-        "create temporary", "publish", "flush folder", "look path", "open path", "measure",
+        "create temporary", "publish", "flush folder", "measure",
         "read",        "write", "copy range",  "truncate",       "keep attributes", "lock",
         "start write-back", "flush", "can flush volume", "flush volume", "close", "name fits"};
     static_assert(std::size(names) == static_cast<std::size_t>(Op::Count));
@@ -170,20 +170,6 @@ Status FaultyAccess::FlushFolder(Handle folder, Handle inIt) {
     // A flush is a write, of a folder's names.
     if (Hit(Op::FlushFolder, folder, true)) return Refuse();
     return inner_.FlushFolder(folder, inIt);
-}
-
-Status FaultyAccess::LookPath(const std::string& path, Facts& facts) {
-    const Serial lock(mutex_);
-    if (Hit(Op::LookPath, path, false)) return Refuse();
-    return inner_.LookPath(path, facts);
-}
-
-Status FaultyAccess::OpenPath(const std::string& path, Handle& file) {
-    const Serial lock(mutex_);
-    if (Hit(Op::OpenPath, path, false)) return Refuse();
-    Status s = inner_.OpenPath(path, file);
-    if (s.ok()) Opened(file, OpenFile{path});
-    return s;
 }
 
 Status FaultyAccess::Measure(Handle file, Facts& facts) {

@@ -14,9 +14,9 @@
 namespace reliability {
 
 enum class Op {
-    OpenFolder, Look, ReadLink, Open, MayWrite, Remove, CreateTemporary, Publish, FlushFolder, LookPath, OpenPath,
-    Measure, Read, Write, CopyRange, Truncate, KeepAttributes, Lock, StartWriteBack, Flush, CanFlushVolume,
-    FlushVolume, Close, NameFits, Count
+    OpenFolder, Look, ReadLink, Open, MayWrite, Remove, CreateTemporary, Publish, FlushFolder, Measure, Read,
+    Write, CopyRange, Truncate, KeepAttributes, Lock, StartWriteBack, Flush, CanFlushVolume, FlushVolume, Close,
+    NameFits, Count
 };
 
 const char* Name(Op op);
@@ -49,8 +49,6 @@ public:
     engine::Status Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) override;
     void Discard(engine::Handle folder, engine::Temporary& temp) override;
     engine::Status FlushFolder(engine::Handle folder, engine::Handle inIt) override;
-    engine::Status LookPath(const std::string& path, engine::Facts& facts) override;
-    engine::Status OpenPath(const std::string& path, engine::Handle& file) override;
     engine::Status Measure(engine::Handle file, engine::Facts& facts) override;
     engine::Status Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) override;
     engine::Status Write(engine::Handle file, std::span<const engine::ByteSpan> parts) override;

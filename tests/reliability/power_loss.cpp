@@ -206,14 +206,6 @@ void PowerLoss::Discard(engine::Handle folder, engine::Temporary& temp) {
     if (!Down()) inner_.Discard(folder, temp);
 }
 
-Status PowerLoss::OpenPath(const std::string& path, engine::Handle& file) {
-    const Serial lock(mutex_);
-    if (Down()) return Off();
-    Status s = inner_.OpenPath(path, file);
-    if (s.ok()) paths_[file] = path;
-    return s;
-}
-
 Status PowerLoss::Close(engine::Handle file) {
     const Serial lock(mutex_);
     paths_.erase(file);
@@ -279,10 +271,6 @@ Status PowerLoss::NameFits(engine::Handle folder, const std::string& name, bool&
 Status PowerLoss::Remove(engine::Handle folder, const std::string& name) {
     const Serial lock(mutex_);
     return Down() ? Off() : inner_.Remove(folder, name);
-}
-Status PowerLoss::LookPath(const std::string& path, engine::Facts& facts) {
-    const Serial lock(mutex_);
-    return Down() ? Off() : inner_.LookPath(path, facts);
 }
 Status PowerLoss::Measure(engine::Handle file, engine::Facts& facts) {
     const Serial lock(mutex_);

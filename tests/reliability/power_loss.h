@@ -49,8 +49,6 @@ public:
     engine::Status Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) override;
     void Discard(engine::Handle folder, engine::Temporary& temp) override;
     engine::Status FlushFolder(engine::Handle folder, engine::Handle inIt) override;
-    engine::Status LookPath(const std::string& path, engine::Facts& facts) override;
-    engine::Status OpenPath(const std::string& path, engine::Handle& file) override;
     engine::Status Measure(engine::Handle file, engine::Facts& facts) override;
     engine::Status Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) override;
     engine::Status Write(engine::Handle file, std::span<const engine::ByteSpan> parts) override;

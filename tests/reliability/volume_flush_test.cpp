@@ -137,7 +137,7 @@ TEST(VolumeFlushElsewhere, ASourceOnAnotherFileSystemLeavesThePiecesFlushedWhere
     bool can = false;
     {
         engine::Handle probe = engine::kNoHandle;
-        ASSERT_TRUE(engine::NativeSystem().OpenPath(dir.path(), probe).ok());
+        ASSERT_TRUE(engine::NativeSystem().OpenFolder(dir.path(), probe).ok());
         (void)engine::NativeSystem().CanFlushVolume(probe, can);
         (void)engine::NativeSystem().Close(probe);
     }

@@ -64,7 +64,8 @@ protected:
 TEST_F(Win32System, ReplacesWholeThroughAHiddenName) {
     dir.Write("out", "old");
     engine::Facts before;
-    ASSERT_OK(sys.LookPath(dir / "out", before));
+    bool exists = false;
+    ASSERT_OK(sys.Look(folder.h, "out", before, exists));
     engine::Temporary temp;
     ASSERT_OK(sys.CreateTemporary(folder.h, temp));
     Held file{temp.file};
@@ -82,7 +83,7 @@ TEST_F(Win32System, ReplacesWholeThroughAHiddenName) {
     const std::string text = "new data";
     EXPECT_EQ(dir.Read("out"), Bytes(text.begin(), text.end()));
     engine::Facts after;
-    ASSERT_OK(sys.LookPath(dir / "out", after));
+    ASSERT_OK(sys.Look(folder.h, "out", after, exists));
     EXPECT_NE(after.id, before.id) << "a new file, not the old one written into";
 }
 
@@ -166,11 +167,9 @@ TEST_F(Win32System, FileHeldByAnotherProgramIsInUse) {
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     Held file;
     const engine::Status read = sys.Open(folder.h, "held", engine::Access::Read, file.h);
-    const engine::Status path = sys.OpenPath(dir / "held", file.h);
     const engine::Status write = sys.MayWrite(folder.h, "held");
     CloseHandle(holder);
     EXPECT_EQ(read.fault(), Fault::InUse);
-    EXPECT_EQ(path.fault(), Fault::InUse);
     EXPECT_EQ(write.fault(), Fault::InUse);
     EXPECT_EQ(engine::Describe(read.fault(), dir / "held"), "文件正被另一个程序使用：" + dir / "held");
 }
@@ -215,7 +214,7 @@ TEST_F(Win32System, DeviceNamesAreRefused) {
         engine::Facts facts;
         bool exists = false;
         EXPECT_EQ(sys.Look(folder.h, name, facts, exists).fault(), Fault::DeviceName) << name;
-        EXPECT_EQ(sys.OpenPath(dir / name, file.h).fault(), Fault::DeviceName) << name;
+        EXPECT_EQ(sys.Open(folder.h, name, engine::Access::Read, file.h).fault(), Fault::DeviceName) << name;
     }
     EXPECT_EQ(dir.List(), std::vector<std::string>{});
 }
@@ -252,7 +251,9 @@ TEST_F(Win32System, LongPaths) {
     ASSERT_OK(Put(temp.file, "x"));
     ASSERT_OK(sys.Publish(deep.h, temp, "数据.bin.tpl"));
     engine::Facts facts;
-    ASSERT_OK(sys.LookPath(path + "\\数据.bin.tpl", facts));
+    bool exists = false;
+    ASSERT_OK(sys.Look(deep.h, "数据.bin.tpl", facts, exists));
+    ASSERT_TRUE(exists);
     EXPECT_EQ(facts.size, 1u);
 }
 

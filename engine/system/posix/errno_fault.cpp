@@ -1,12 +1,6 @@
 #include "system/posix/errno_fault.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
-
-#include "text/paths.h"
-#include "system/posix/calls.h"
 
 namespace engine::posix {
 
@@ -35,18 +29,6 @@ Status Failure(int error, bool writing) {
         default: kind = writing ? Fault::WriteError : Fault::ReadError; break;
     }
     return Status(kind, {}, error);
-}
-
-Status PathFailure(int error, const std::string& path, bool writing) {
-    if (error == ENOENT) {
-        if (path.empty()) return Status(Fault::InvalidName, {}, error);
-        // ENOENT names no culprit; a missing folder is the likelier help.
-        const std::string folder = FolderOf(path);
-        struct stat st {};
-        if (!folder.empty() && Os().Fstatat(AT_FDCWD, folder.c_str(), &st, 0) != 0)
-            return Status(Fault::FolderNotFound, {}, error);
-    }
-    return Failure(error, writing);
 }
 
 }  // namespace engine::posix

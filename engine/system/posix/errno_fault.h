@@ -1,8 +1,6 @@
 // The one place where an errno value becomes a Fault.
 #pragma once
 
-#include <string>
-
 #include <splitmerge/errors.h>
 
 namespace engine::posix {
@@ -11,9 +9,5 @@ namespace engine::posix {
 // folder; writing tells a read from a write for errors that are neither
 // (EIO and the like).
 Status Failure(int error, bool writing);
-
-// The same for a call on a whole path, where a missing file may be a
-// missing folder.
-Status PathFailure(int error, const std::string& path, bool writing);
 
 }  // namespace engine::posix

@@ -337,20 +337,6 @@ public:
         return FlushVolume(inIt);
     }
 
-    Status LookPath(const std::string& path, Facts& facts) override {
-        struct stat st {};
-        if (Os().Fstatat(AT_FDCWD, path.c_str(), &st, 0) != 0) return PathFailure(errno, path, false);
-        facts = FactsOf(st);
-        return Status();
-    }
-
-    Status OpenPath(const std::string& path, Handle& file) override {
-        const int fd = OpenAt(AT_FDCWD, path.c_str(), O_RDONLY, 0);
-        if (fd < 0) return PathFailure(errno, path, false);
-        file = fd;
-        return Status();
-    }
-
     Status Measure(Handle file, Facts& facts) override {
         struct stat st {};
         if (Os().Fstat(Fd(file), &st) != 0) return Failure(errno, false);

@@ -312,28 +312,6 @@ public:
         return Failure(error, true);
     }
 
-    Status LookPath(const std::string& path, Facts& facts) override {
-        std::wstring wide;
-        if (Status s = SystemPath(path, wide); !s.ok()) return Status(s.fault());
-        const HANDLE h = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return PathFailure(GetLastError(), path, false);
-        Status s = FactsOf(h, facts);
-        CloseHandle(h);
-        return s;
-    }
-
-    Status OpenPath(const std::string& path, Handle& file) override {
-        std::wstring wide;
-        if (Status s = SystemPath(path, wide); !s.ok()) return Status(s.fault());
-        // Shared for reading only: no other program writes it while it is read.
-        const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return PathFailure(GetLastError(), path, false);
-        file = Of(h);
-        return Status();
-    }
-
     Status Measure(Handle file, Facts& facts) override { return FactsOf(H(file), facts); }
 
     Status Read(Handle file, std::span<std::uint8_t> into, std::size_t& got) override {
