@@ -354,8 +354,9 @@ TEST(OneAtATime, AnOutputLinkedToAPieceMeanwhileIsRefused) {
     ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
     const Bytes piece = dir.Read("src.001");
     FaultyAccess fa(Op::Count, 0, Fault::None);
-    // The second folder opened is the output's, as it is written.
-    fa.Before(Op::OpenFolder, 2, [&] {
+    // Folders are opened for a look at the output, for the template and for
+    // the pieces; the fourth is the output's, as it is written.
+    fa.Before(Op::OpenFolder, 4, [&] {
         if (symlink("src.001", (dir / "out").c_str()) != 0) ADD_FAILURE() << "cannot link out";
     });
     engine::Status why;
