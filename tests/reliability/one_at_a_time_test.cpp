@@ -155,6 +155,15 @@ struct Holder {
 
 void PrintTo(const Holder& h, std::ostream* os) { *os << h.name; }
 
+// The set split again at 700, or assembled into out; message is what it says.
+bool SplitOrAssemble(TempDir& dir, bool split, std::string& message) {
+    if (split) return engine::SplitFile(dir / "src", message, 700);
+    engine::Status why;
+    const bool ok = engine::AssembleFile(dir / "src.tpl", dir / "out", why);
+    message = why.Describe();
+    return ok;
+}
+
 class HeldByAnother : public ::testing::TestWithParam<Holder> {};
 
 // Held as the other copy holds it while it works; nothing of the set changes.
@@ -168,18 +177,11 @@ TEST_P(HeldByAnother, IsRefusedAsInUseBeforeAnythingChanges) {
     const int fd = open((dir / h.held).c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, h.exclusive ? LOCK_EX : LOCK_SH), 0);
-    bool ok = true;
-    engine::Status why;
-    if (h.split) {
-        ok = engine::SplitFile(dir / "src", error, 700);
-        EXPECT_TRUE(StartsWith(error, Describe(Fault::InUse))) << error;
-    } else {
-        ok = engine::AssembleFile(dir / "src.tpl", dir / "out", why);
-        EXPECT_EQ(why.fault(), Fault::InUse) << why.Describe();
-        EXPECT_FALSE(dir.Exists("out"));
-    }
+    const bool ok = SplitOrAssemble(dir, h.split, error);
     close(fd);
     EXPECT_FALSE(ok);
+    EXPECT_TRUE(StartsWith(error, Describe(Fault::InUse))) << error;
+    EXPECT_FALSE(dir.Exists("out"));
     EXPECT_EQ(dir.Read("src.tpl"), tpl);
     EXPECT_EQ(dir.Read("src.000"), first);
     EXPECT_EQ(Assembled(dir), Pattern(kLength));
@@ -192,6 +194,51 @@ INSTANTIATE_TEST_SUITE_P(
                       Holder{"FirstPieceBeingAssembled", "src.000", false, true},
                       Holder{"FirstPieceOfASetBeingSplit", "src.000", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whoever held a file of the set may have put another at its name before
+// letting go: the lock is then on a file the set no longer has.
+struct Replaced {
+    const char* name;
+    const char* file;  // renamed over by a copy of itself
+    int lock;          // just before the nth lock taken
+    bool split;        // what is refused: a split, else an assembly
+};
+
+void PrintTo(const Replaced& r, std::ostream* os) { *os << r.name; }
+
+class ReplacedAsItIsLocked : public ::testing::TestWithParam<Replaced> {};
+
+TEST_P(ReplacedAsItIsLocked, IsInUseAndNothingChanges) {
+    const Replaced& r = GetParam();
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    const Bytes tpl = dir.Read("src.tpl");
+    FaultyAccess fa(Op::Count, 0, Fault::None);
+    fa.Before(Op::Lock, r.lock, [&] {
+        dir.Write("copy", dir.Read(r.file));
+        if (std::rename((dir / "copy").c_str(), (dir / r.file).c_str()) != 0) ADD_FAILURE() << "cannot replace";
+    });
+    bool ok = true;
+    {
+        Installed installed(fa);
+        ok = SplitOrAssemble(dir, r.split, error);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, Describe(Fault::InUse, dir / r.file));
+    EXPECT_FALSE(dir.Exists("out"));
+    EXPECT_EQ(dir.Read("src.tpl"), tpl);
+    EXPECT_EQ(Assembled(dir), Pattern(kLength));
+}
+
+// The split locks its source, then the first piece; the assembly its
+// template, then the first piece.
+INSTANTIATE_TEST_SUITE_P(Names, ReplacedAsItIsLocked,
+                         ::testing::Values(Replaced{"FirstPieceOfTheSplit", "src.000", 2, true},
+                                           Replaced{"TemplateOfTheAssembly", "src.tpl", 1, false},
+                                           Replaced{"FirstPieceOfTheAssembly", "src.000", 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OneAtATime, TheLocksGoWithTheProcessThatDies) {
     TempDir dir;
