@@ -9,11 +9,6 @@ namespace {
 
 constexpr std::size_t kShiftSlice = 2048;
 
-// Faults only a write gives; any other of a copy is the source's.
-bool OfTheWrite(Fault f) {
-    return f == Fault::WriteError || f == Fault::DiskFull || f == Fault::FileTooLarge || f == Fault::ReadOnly;
-}
-
 }  // namespace
 
 void ShiftedCopy(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
@@ -40,10 +35,9 @@ Status Copier::Copy(const File& from, std::uint64_t fromAt, const File& to, std:
         // Runs end where the source's offset is page-aligned.
         const auto want = std::min<std::uint64_t>(count, kBufferSize - fromAt % kPage);
         std::uint64_t copied = 0;
-        const Status s = Sys().CopyRange(from.handle(), to.handle(), want, buffer, copied);
-        if (!s.ok()) {
-            return OfTheWrite(s.fault()) ? to.Named(s) : from.Named(s);
-        }
+        bool writing = false;
+        const Status s = Sys().CopyRange(from.handle(), to.handle(), want, buffer, copied, writing);
+        if (!s.ok()) return writing ? to.Named(s) : from.Named(s);
         if (copied == 0) return Status(whenShort, from.path());
         if (behind) behind->Wrote(to, copied);
         fromAt += copied;

@@ -121,9 +121,11 @@ public:
     // Every byte of parts at the file's position, in order.
     [[nodiscard]] virtual Status Write(Handle file, std::span<const ByteSpan> parts) = 0;
     // count bytes from from's position to to's; copied is less where from
-    // ends first. buffer is scratch space the copy may use.
+    // ends first. buffer is scratch space the copy may use. A failure says
+    // in writing whether it was to's, not from's.
     [[nodiscard]] virtual Status CopyRange(Handle from, Handle to, std::uint64_t count,
-                                           std::span<std::uint8_t> buffer, std::uint64_t& copied) = 0;
+                                           std::span<std::uint8_t> buffer, std::uint64_t& copied,
+                                           bool& writing) = 0;
     [[nodiscard]] virtual Status Truncate(Handle file, std::uint64_t length) = 0;
     // old's owner, group and permissions onto file, as far as this user and
     // the file system keep them.
@@ -146,7 +148,7 @@ public:
 // The copy for systems and files that have no faster one: through buffer,
 // with system's own Read and Write, from copied bytes on up to count.
 [[nodiscard]] Status CopyThroughBuffer(System& system, Handle from, Handle to, std::uint64_t count,
-                                       std::span<std::uint8_t> buffer, std::uint64_t& copied);
+                                       std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing);
 
 // The system the engine uses now: the machine's unless a test installed another.
 System& Sys();

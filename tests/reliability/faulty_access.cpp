@@ -207,16 +207,17 @@ Status FaultyAccess::Write(Handle file, std::span<const ByteSpan> parts) {
 }
 
 Status FaultyAccess::CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
-                               std::uint64_t& copied) {
+                               std::uint64_t& copied, bool& writing) {
     const Serial lock(mutex_);
+    writing = true;
     if (to == broken_) return Refuse();
     if (files_.count(to)) files_[to].flushed = false;
     // The copy reads the one and writes the other: a failure here is told as
     // either, by the fault chosen.
-    const bool writing = fault_ != engine::Fault::ReadError;
+    writing = fault_ != engine::Fault::ReadError;
     if (Hit(Op::CopyRange, writing ? Of(to).path : Of(from).path, writing, writing && Of(to).temporary))
         return Refuse();
-    return inner_.CopyRange(from, to, count, buffer, copied);
+    return inner_.CopyRange(from, to, count, buffer, copied, writing);
 }
 
 Status FaultyAccess::Truncate(Handle file, std::uint64_t length) {

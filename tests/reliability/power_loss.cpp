@@ -285,9 +285,10 @@ Status PowerLoss::Write(engine::Handle file, std::span<const engine::ByteSpan> p
     return Down() ? Off() : inner_.Write(file, parts);
 }
 Status PowerLoss::CopyRange(engine::Handle from, engine::Handle to, std::uint64_t count,
-                            std::span<std::uint8_t> buffer, std::uint64_t& copied) {
+                            std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing) {
     const Serial lock(mutex_);
-    return Down() ? Off() : inner_.CopyRange(from, to, count, buffer, copied);
+    writing = true;
+    return Down() ? Off() : inner_.CopyRange(from, to, count, buffer, copied, writing);
 }
 Status PowerLoss::Truncate(engine::Handle file, std::uint64_t length) {
     const Serial lock(mutex_);

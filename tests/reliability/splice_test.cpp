@@ -98,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"InterruptedIn", Call::SpliceIn, 2, EINTR, Fault::None},
                       Refusal{"InterruptedOut", Call::SpliceOut, 2, EINTR, Fault::None},
                       Refusal{"ReadFails", Call::SpliceIn, 2, EIO, Fault::ReadError},
-                      Refusal{"DiskFull", Call::SpliceOut, 2, ENOSPC, Fault::DiskFull}),
+                      Refusal{"DiskFull", Call::SpliceOut, 2, ENOSPC, Fault::DiskFull},
+                      // The same fault from either side: the side that failed is named.
+                      Refusal{"ReadRefused", Call::SpliceIn, 2, EPERM, Fault::AccessDenied},
+                      Refusal{"WriteRefused", Call::SpliceOut, 2, EPERM, Fault::AccessDenied}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

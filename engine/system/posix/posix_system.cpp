@@ -389,19 +389,20 @@ public:
     }
 
     Status CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
-                     std::uint64_t& copied) override {
+                     std::uint64_t& copied, bool& writing) override {
         copied = 0;
         // A pipe or device as the output would be handed the source's cached
         // pages themselves, which may change after they were checked.
         struct stat out {};
+        writing = true;
         if (Os().Fstat(Fd(to), &out) != 0) return Failure(errno, true);
         if (S_ISREG(out.st_mode)) {
             bool spliced = false;
-            if (Status s = SpliceRange(Fd(from), Fd(to), count, buffer, copied, spliced); !s.ok() || spliced)
+            if (Status s = SpliceRange(Fd(from), Fd(to), count, buffer, copied, spliced, writing); !s.ok() || spliced)
                 return s;
         }
         // Where the system cannot splice: through the buffer.
-        return CopyThroughBuffer(*this, from, to, count, buffer, copied);
+        return CopyThroughBuffer(*this, from, to, count, buffer, copied, writing);
     }
 
     Status Truncate(Handle file, std::uint64_t length) override {

@@ -76,9 +76,10 @@ Status Drain(int to, std::size_t held, std::span<std::uint8_t> spare) {
 }  // namespace
 
 Status SpliceRange(int from, int to, std::uint64_t count, std::span<std::uint8_t> spare, std::uint64_t& moved,
-                   bool& spliced) {
+                   bool& spliced, bool& writing) {
     moved = 0;
     spliced = false;
+    writing = false;
     if (!t_pipe.Open()) return Status();
     Status failed;
     while (moved < count) {
@@ -89,6 +90,8 @@ Status SpliceRange(int from, int to, std::uint64_t count, std::span<std::uint8_t
             if (CannotSplice(errno)) return Status();
             return Failure(errno, false);
         }
+        // What fails from here on is the output's.
+        writing = true;
         if (in == 0) break;  // the source ended
         auto held = static_cast<std::size_t>(in);
         while (held > 0 && failed.ok()) {
@@ -113,6 +116,7 @@ Status SpliceRange(int from, int to, std::uint64_t count, std::span<std::uint8_t
             t_pipe.Drop();
             return failed;
         }
+        writing = false;
     }
     spliced = true;
     return Status();

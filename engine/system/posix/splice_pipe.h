@@ -16,8 +16,9 @@ namespace engine::posix {
 // regular file, through this thread's pipe; moved says how many are at the
 // output, fewer than count where from ends first. spliced is false where the
 // system cannot splice these files: the rest, from moved on, is the
-// caller's. What the pipe held then went through spare to the output.
+// caller's. What the pipe held then went through spare to the output. A
+// failure says in writing whether it was to's, not from's.
 [[nodiscard]] Status SpliceRange(int from, int to, std::uint64_t count, std::span<std::uint8_t> spare,
-                                 std::uint64_t& moved, bool& spliced);
+                                 std::uint64_t& moved, bool& spliced, bool& writing);
 
 }  // namespace engine::posix

@@ -343,9 +343,9 @@ public:
     }
 
     Status CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
-                     std::uint64_t& copied) override {
+                     std::uint64_t& copied, bool& writing) override {
         copied = 0;
-        return CopyThroughBuffer(*this, from, to, count, buffer, copied);
+        return CopyThroughBuffer(*this, from, to, count, buffer, copied, writing);
     }
 
     Status Truncate(Handle file, std::uint64_t length) override {
