@@ -18,10 +18,10 @@ const char* Text(Fault kind) {
         case Fault::IsFolder: return "这是一个文件夹，不是文件";
         case Fault::NotARegularFile: return "这不是普通文件（可能是管道或设备）";
         case Fault::SameAsSource: return "写入这个文件会覆盖要分割的文件本身，分割已停止";
-        case Fault::DivisionByZero: return "分割单位是 0，请输入 1 到 2147483646 之间的字节数";
-        case Fault::OutOfRange: return "分割单位是负数，请输入 1 到 2147483646 之间的字节数";
-        case Fault::NegativeOverflow: return "分割单位是负数，请输入 1 到 2147483646 之间的字节数";
-        case Fault::Overflow: return "分割单位太大，请输入 1 到 2147483646 之间的字节数";
+        case Fault::DivisionByZero: return "分割单位是 0，请输入 1 到 2147483645 之间的字节数";
+        case Fault::OutOfRange: return "分割单位是负数，请输入 1 到 2147483645 之间的字节数";
+        case Fault::NegativeOverflow: return "分割单位是负数，请输入 1 到 2147483645 之间的字节数";
+        case Fault::Overflow: return "分割单位太大，请输入 1 到 2147483645 之间的字节数";
         case Fault::TooManyPieces: return "分割单位太小，需要超过 32767 个分割文件，请增大分割单位";
         case Fault::OutOfMemory: return "内存不足";
         case Fault::ReadError: return "读文件出错";
@@ -29,6 +29,7 @@ const char* Text(Fault kind) {
         case Fault::DiskFull: return "磁盘已满";
         case Fault::FileTooLarge: return "文件太大，不能超过 2147483647 字节";
         case Fault::NotUtf8: return "文件名含有无法识别的字符，不能记入模版文件";
+        case Fault::NotInCodePage: return "文件名含有本机代码页里没有的字符，不能记入模版文件";
         case Fault::BadRecord: return "文件已损坏或不完整";
         case Fault::BadTemplate: return "模版文件记录的分割文件数目或编号无效";
         case Fault::Changed: return "文件在合并过程中被改动";

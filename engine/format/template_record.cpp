@@ -15,7 +15,11 @@ namespace engine {
 
 Status EncodeTemplate(const SplitTemplate& tpl, std::vector<std::uint8_t>& bytes) {
     std::string path;
-    if (!Utf8ToCodePage(tpl.strFileName, path)) return Status(Fault::NotUtf8, tpl.strFileName);
+    if (!Utf8ToCodePage(tpl.strFileName, path)) {
+        bool notUtf8 = false;
+        std::string why = WhyNotInCodePage(tpl.strFileName, notUtf8);
+        return Status(notUtf8 ? Fault::NotUtf8 : Fault::NotInCodePage, tpl.strFileName).Because(std::move(why));
+    }
     if (path.size() > layout::kMaxPathBytes) return Status(Fault::InvalidName, tpl.strFileName);
     bytes.assign(layout::kTemplateHead + path.size() + layout::kTemplateTail, 0);
     std::uint8_t* p = bytes.data();

@@ -3,10 +3,8 @@
 #include <cstdint>
 
 namespace engine {
-namespace {
 
-// Length of the well-formed UTF-8 sequence at in[pos], or 0.
-std::size_t SequenceLength(std::string_view in, std::size_t pos) noexcept {
+std::size_t Utf8SequenceLength(std::string_view in, std::size_t pos) noexcept {
     const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(in[pos + i]); };
     const std::size_t left = in.size() - pos;
     const std::uint8_t c = b(0);
@@ -30,11 +28,9 @@ std::size_t SequenceLength(std::string_view in, std::size_t pos) noexcept {
     return n;
 }
 
-}  // namespace
-
 bool IsUtf8(std::string_view in) noexcept {
     for (std::size_t pos = 0; pos < in.size();) {
-        const std::size_t n = SequenceLength(in, pos);
+        const std::size_t n = Utf8SequenceLength(in, pos);
         if (n == 0) return false;
         pos += n;
     }
@@ -45,7 +41,7 @@ std::string ShowableUtf8(std::string_view in) {
     std::string out;
     out.reserve(in.size());
     for (std::size_t pos = 0; pos < in.size();) {
-        const std::size_t n = SequenceLength(in, pos);
+        const std::size_t n = Utf8SequenceLength(in, pos);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++pos;

@@ -9,6 +9,9 @@ namespace engine {
 // False when in is not well-formed UTF-8 (overlong forms and surrogates included).
 bool IsUtf8(std::string_view in) noexcept;
 
+// Length of the well-formed UTF-8 sequence at in[pos], or 0.
+std::size_t Utf8SequenceLength(std::string_view in, std::size_t pos) noexcept;
+
 // in with every byte that is not part of a UTF-8 sequence shown as U+FFFD.
 std::string ShowableUtf8(std::string_view in);
 

@@ -94,7 +94,11 @@ TEST(Format, TemplateWriterRefusesAPathThatIsNotUtf8) {
     TempDir dir;
     std::string error;
     EXPECT_FALSE(engine::WriteTemplateFile(dir / "t", SplitTemplate{1, "bad\xFF", 2, 0}, error));
-    EXPECT_EQ(error, engine::Describe(engine::Fault::NotUtf8, "bad\xFF"));
+    // The message says which byte it is and what to do.
+    const std::string said = engine::Describe(engine::Fault::NotUtf8, "bad\xFF") +
+                             "\n第 4 个字节 0xFF 不是 UTF-8 文字的一部分。";
+    EXPECT_EQ(error.substr(0, said.size()), said);
+    EXPECT_GT(error.size(), said.size() + 20) << error;
     EXPECT_FALSE(dir.Exists("t"));
 }
 

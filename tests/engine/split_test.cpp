@@ -142,7 +142,8 @@ TEST(SplitSource, FailuresNameTheSourceAndCreateNothing) {
     for (const auto& [path, fault] : cases) {
         std::string error;
         EXPECT_FALSE(engine::SplitFile(path, error, 10)) << path;
-        EXPECT_EQ(error, Describe(fault, path)) << path;
+        // A reason the engine adds stands on a line of its own.
+        EXPECT_EQ(error.substr(0, error.find('\n')), Describe(fault, path)) << path;
     }
     EXPECT_EQ(dir.List(), made);
 }

@@ -195,9 +195,9 @@ private slots:
         QTest::addColumn<QString>("strUnit");
         QTest::addColumn<QString>("strPrompt");
 
-        const QString kNoInteger = u"分割单位不是整数，请输入 1 到 2147483646 之间的字节数"_qs;
-        const QString kTooLarge = u"分割单位太大，请输入 1 到 2147483646 之间的字节数"_qs;
-        const QString kNegative = u"分割单位是负数，请输入 1 到 2147483646 之间的字节数"_qs;
+        const QString kNoInteger = u"分割单位不是整数，请输入 1 到 2147483645 之间的字节数"_qs;
+        const QString kTooLarge = u"分割单位太大，请输入 1 到 2147483645 之间的字节数"_qs;
+        const QString kNegative = u"分割单位是负数，请输入 1 到 2147483645 之间的字节数"_qs;
         QTest::newRow("empty") << QString() << kNoInteger;
         QTest::newRow("blank") << u" "_qs << kNoInteger;
         QTest::newRow("letters") << u"abc"_qs << kNoInteger;

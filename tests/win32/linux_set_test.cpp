@@ -38,14 +38,27 @@ TEST(LinuxSet, AssemblesFromThePiecesBesideTheTemplate) {
     EXPECT_EQ(dir.Read("relative.avi"), expected);
 }
 
-TEST(CodePage, ANameItCannotHoldIsRefusedBeforeAnythingIsWritten) {
+TEST(CodePage, ANameItCannotHoldIsRefusedWithTheCharacterAndTheCodePage) {
     if (GetACP() != 936) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not Chinese Windows' 936";
-    TempDir dir;
-    dir.Write("\xF0\xA0\x80\x80.bin", Pattern(100));  // U+20000, outside GBK
-    std::string error;
-    EXPECT_FALSE(engine::SplitFile(dir / "\xF0\xA0\x80\x80.bin", error, 10));
-    EXPECT_EQ(error, engine::Describe(engine::Fault::NotUtf8, dir / "\xF0\xA0\x80\x80.bin"));
-    EXPECT_EQ(dir.List(), std::vector<std::string>{"\xF0\xA0\x80\x80.bin"});
+    // Plain characters of other scripts, and one outside GBK's planes.
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"B\xC3\xA4r.bin", "“\xC3\xA4”（U+00E4）"},
+        {"\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4.bin", "“\xED\x95\x9C”（U+D55C）"},
+        {"\xF0\xA0\x80\x80.bin", "“\xF0\xA0\x80\x80”（U+20000）"},
+    };
+    for (const auto& one : cases) {
+        TempDir dir;
+        dir.Write(one.name, Pattern(100));
+        std::string error;
+        EXPECT_FALSE(engine::SplitFile(dir / one.name, error, 10));
+        EXPECT_EQ(error.substr(0, error.find('\n')), engine::Describe(engine::Fault::NotInCodePage, dir / one.name));
+        EXPECT_NE(error.find(std::string("\n") + one.shown + "不在本机的代码页 936 里"), std::string::npos) << error;
+        EXPECT_NE(error.find("改一个不含这个字符的名字"), std::string::npos) << error;
+        EXPECT_EQ(dir.List(), std::vector<std::string>{one.name});
+    }
 }
 
 }  // namespace

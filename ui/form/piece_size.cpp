@@ -73,6 +73,6 @@ std::u16string PieceSizeMessage(PieceSize::Outcome outcome)
     switch (outcome) {
         case PieceSize::Outcome::TooLarge: return FromUtf8(engine::Describe(engine::Fault::Overflow));
         case PieceSize::Outcome::Negative: return FromUtf8(engine::Describe(engine::Fault::OutOfRange));
-        default: return u"分割单位不是整数，请输入 1 到 2147483646 之间的字节数";
+        default: return u"分割单位不是整数，请输入 1 到 2147483645 之间的字节数";
     }
 }

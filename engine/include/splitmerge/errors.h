@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -28,7 +29,8 @@ enum class Fault {
     WriteError,
     DiskFull,
     FileTooLarge,
-    NotUtf8,           // a path that cannot be stored in the template's code page
+    NotUtf8,           // a path that is not UTF-8, so no code page can store it
+    NotInCodePage,     // a path with a character this system's code page lacks
     BadRecord,         // a piece or template file whose record is damaged
     BadTemplate,       // a template with no pieces, or suffixes beyond 32 bits
     Changed,           // a piece changed between its check and its copy
@@ -45,8 +47,9 @@ enum class Fault {
 // of it that are not UTF-8 show as U+FFFD.
 std::string Describe(Fault kind, const std::string& strPath = {});
 
-// Success, or the kind of a failure, the file it concerns and, for a failed
-// system call, its errno.
+// Success, or the kind of a failure, the file it concerns, for a failed
+// system call its errno, and where the engine can say more, its own reason
+// (which character, what to do), shown on a line after the path.
 class [[nodiscard]] Status {
 public:
     Status() = default;
@@ -57,12 +60,22 @@ public:
     Fault fault() const { return kind_; }
     int error() const { return error_; }  // 0 unless a system call failed
     const std::string& path() const { return path_; }
-    std::string Describe() const { return engine::Describe(kind_, path_); }
+    const std::string& reason() const { return reason_; }
+    Status& Because(std::string reason) {
+        reason_ = std::move(reason);
+        return *this;
+    }
+    std::string Describe() const {
+        std::string text = engine::Describe(kind_, path_);
+        if (!reason_.empty()) text += "\n" + reason_;
+        return text;
+    }
 
 private:
     Fault kind_ = Fault::None;
     int error_ = 0;
     std::string path_;
+    std::string reason_;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "text/code_page_reason.h"
 #include "text/utf8.h"
 
 namespace engine {
@@ -62,6 +63,14 @@ bool Utf8ToCodePage(std::string_view in, std::string& out) {
     }
     out = std::move(result);
     return true;
+}
+
+std::string WhyNotInCodePage(std::string_view in, bool& notUtf8) {
+    // GB18030 holds every character: only a name that is not UTF-8 fails.
+    notUtf8 = true;
+    return FirstNotUtf8(in) +
+           "模版文件按 GB18030 记录文件名，只能从 UTF-8 的名字转换：请先把文件名改成 UTF-8"
+           "（例如 convmv -f GBK -t UTF-8 --notest 文件名），再分割。";
 }
 
 bool CodePageToUtf8(std::string_view in, std::string& out) {

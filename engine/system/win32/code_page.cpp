@@ -8,6 +8,8 @@
 #include <climits>
 
 #include "system/win32/wide_text.h"
+#include "text/code_page_reason.h"
+#include "text/utf8.h"
 
 namespace engine {
 
@@ -34,6 +36,30 @@ bool Utf8ToCodePage(std::string_view in, std::string& out) {
         return false;
     out = std::move(result);
     return true;
+}
+
+std::string WhyNotInCodePage(std::string_view in, bool& notUtf8) {
+    std::wstring wide;
+    notUtf8 = !win32::ToWide(in, wide);
+    if (notUtf8) return FirstNotUtf8(in) + "请给文件改一个名字，再分割。";
+    std::string shown = "一个字符";
+    for (std::size_t pos = 0; pos < in.size();) {
+        const std::size_t n = Utf8SequenceLength(in, pos);
+        const std::string_view one = in.substr(pos, n);
+        pos += n;
+        if (!win32::ToWide(one, wide)) break;
+        BOOL usedDefault = FALSE;
+        char bytes[8];
+        if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), bytes,
+                                sizeof bytes, nullptr, &usedDefault) <= 0 ||
+            usedDefault) {
+            shown = ShownCharacter(one);
+            break;
+        }
+    }
+    return shown + "不在本机的代码页 " + std::to_string(GetACP()) +
+           " 里，模版文件只能按这个代码页记录文件名。请给文件或它所在的文件夹改一个不含这个字符的名字"
+           "（或把文件移到这样的文件夹里），再分割。";
 }
 
 bool CodePageToUtf8(std::string_view in, std::string& out) {
