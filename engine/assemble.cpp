@@ -18,6 +18,7 @@
 #include "files/read_at_name.h"
 #include "guard.h"
 #include "text/paths.h"
+#include "format/path_reading.h"
 #include "format/piece_record.h"
 #include "files/replace_whole.h"
 #include "files/set_lock.h"
@@ -137,7 +138,8 @@ Status WholeSet(const Plan& plan, const SplitTemplate& tpl, const std::string& t
     return Status();
 }
 
-Status ReadHeldTemplate(const std::string& templatePath, Plan& plan, SetLocks& locks, SplitTemplate& tpl) {
+Status ReadHeldTemplate(const std::string& templatePath, Plan& plan, SetLocks& locks, SplitTemplate& tpl,
+                        std::string& stored) {
     plan.templateName = LeafOf(templatePath);
     if (plan.templateName.empty()) return Status(Fault::InvalidName, templatePath);
     if (Status s = Folder::Open(FolderOf(templatePath), plan.templateFolder); !s.ok()) return Named(s, templatePath);
@@ -147,7 +149,7 @@ Status ReadHeldTemplate(const std::string& templatePath, Plan& plan, SetLocks& l
     if (Status s = locks.HoldRead(plan.templateFile, plan.templateFolder, plan.templateName); !s.ok()) return s;
     plan.templateSeen = SeenOf(facts);
     if (plan.output == facts.id) plan.outputIsInput = true;
-    return ReadTemplate(plan.templateFile, facts, tpl);
+    return ReadTemplate(plan.templateFile, facts, tpl, &stored);
 }
 
 Status MakePlan(const std::string& templatePath, const std::string& outPath, Plan& plan, SetLocks& locks) {
@@ -155,11 +157,14 @@ Status MakePlan(const std::string& templatePath, const std::string& outPath, Pla
     Target out;
     if (FindTarget(outPath, out).ok() && out.exists) plan.output = out.facts.id;
     SplitTemplate tpl;
-    if (Status s = ReadHeldTemplate(templatePath, plan, locks, tpl); !s.ok()) return s;
+    std::string stored;
+    if (Status s = ReadHeldTemplate(templatePath, plan, locks, tpl, stored); !s.ok()) return s;
     if (tpl.iPieceCount < 1) return Status(Fault::BadTemplate, templatePath);
     if (std::int64_t{tpl.lFirstIndex} + tpl.iPieceCount - 1 > std::numeric_limits<std::int32_t>::max())
         return Status(Fault::BadTemplate, templatePath);
 
+    // Written in another code page, the path may name its pieces only when read in that one.
+    if (Status s = ChooseReading(templatePath, stored, tpl.lFirstIndex, tpl.strFileName); !s.ok()) return s;
     plan.firstIndex = tpl.lFirstIndex;
     plan.pieces.reserve(static_cast<std::size_t>(tpl.iPieceCount));
     Status first = UseBase(tpl.strFileName, plan);

@@ -41,6 +41,7 @@ const char* Text(Fault kind) {
         case Fault::OutputIsInput: return "要写入的文件是模版文件或分割文件本身，组合已停止";
         case Fault::SetMismatch:
             return "分割文件的大小与模版文件的记录不符（可能不是同一次分割的文件，或已被改动），组合已停止";
+        case Fault::CodePageUnclear: return "模版文件里的路径按不同的代码页读，指向不止一套存在的分割文件，不能确定是哪一套";
     }
     return "未知错误";
 }

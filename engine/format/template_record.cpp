@@ -53,7 +53,7 @@ Status ReadTemplate(const std::string& path, SplitTemplate& tpl) {
     return ReadTemplate(file, st, tpl);
 }
 
-Status ReadTemplate(const File& file, const Facts& st, SplitTemplate& tpl) {
+Status ReadTemplate(const File& file, const Facts& st, SplitTemplate& tpl, std::string* storedBytes) {
     const Status damaged(Fault::BadRecord, file.path());
     constexpr std::size_t kLongest = layout::kTemplateHead + layout::kMaxPathBytes + layout::kTemplateTail;
     const std::uint64_t size = st.size;
@@ -67,7 +67,11 @@ Status ReadTemplate(const File& file, const Facts& st, SplitTemplate& tpl) {
     if (layout::kTemplateHead + pathBytes + layout::kTemplateTail > bytes.size()) return damaged;
     const std::string_view stored(reinterpret_cast<const char*>(p + layout::kTemplateHead), pathBytes);
     std::string text;
-    if (!CodePageToUtf8(stored, text) || text.find('\0') != std::string::npos) return damaged;
+    if (!CodePageToUtf8(stored, text) || text.find('\0') != std::string::npos) {
+        if (!storedBytes) return damaged;
+        text.clear();
+    }
+    if (storedBytes) storedBytes->assign(stored);
 
     const std::uint8_t* tail = p + layout::kTemplateHead + pathBytes;
     tpl.lFileLength = static_cast<std::int32_t>(layout::Get32(p));

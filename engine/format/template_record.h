@@ -23,6 +23,9 @@ namespace engine {
                                    const FileId* notThis);
 [[nodiscard]] Status ReadTemplate(const std::string& path, SplitTemplate& tpl);
 // The record of an open template file, measured as facts, from its position.
-[[nodiscard]] Status ReadTemplate(const File& file, const Facts& facts, SplitTemplate& tpl);
+// With stored, the path's bytes go there too, and bytes that are none in this
+// system's code page read as an empty path, for ChooseReading to read.
+[[nodiscard]] Status ReadTemplate(const File& file, const Facts& facts, SplitTemplate& tpl,
+                                  std::string* stored = nullptr);
 
 }  // namespace engine

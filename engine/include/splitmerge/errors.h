@@ -41,6 +41,7 @@ enum class Fault {
     NamesShareAFile,   // a name of the set leads to a file that the split already wrote
     OutputIsInput,     // the assembly's output is its template or one of its pieces
     SetMismatch,       // the pieces' sizes are not the set the template describes
+    CodePageUnclear,   // a template's path read in two code pages names two existing sets
 };
 
 // The UTF-8 text the user sees. A non-empty path is appended after "："; bytes

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "text/code_page_reason.h"
+#include "text/stored_path_readings.h"
 #include "text/utf8.h"
 
 namespace engine {
@@ -101,6 +102,26 @@ bool CodePageToUtf8(std::string_view in, std::string& out) {
     }
     std::string utf8;
     if (!Convert("UTF-8", "GB18030", gb, utf8) || !IsUtf8(utf8)) return false;
+    out = std::move(utf8);
+    return true;
+}
+
+bool ReadAsCodePage(unsigned codePage, std::string_view in, std::string& out) {
+    const char* name = nullptr;
+    switch (codePage) {
+        case 65001:
+            if (!IsUtf8(in)) return false;
+            out.assign(in);
+            return true;
+        case 54936: return CodePageToUtf8(in, out);
+        case 950: name = "CP950"; break;
+        case 932: name = "CP932"; break;
+        case 949: name = "CP949"; break;
+        case 1252: name = "CP1252"; break;
+        default: return false;
+    }
+    std::string utf8;
+    if (!Convert("UTF-8", name, in, utf8) || !IsUtf8(utf8)) return false;
     out = std::move(utf8);
     return true;
 }

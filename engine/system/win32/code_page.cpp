@@ -9,6 +9,8 @@
 
 #include "system/win32/wide_text.h"
 #include "text/code_page_reason.h"
+#include "text/gb18030_four_bytes.h"
+#include "text/stored_path_readings.h"
 #include "text/utf8.h"
 
 namespace engine {
@@ -62,9 +64,68 @@ std::string WhyNotInCodePage(std::string_view in, bool& notUtf8) {
            "（或把文件移到这样的文件夹里），再分割。";
 }
 
-bool CodePageToUtf8(std::string_view in, std::string& out) {
+namespace {
+
+constexpr unsigned kGbk = 936;
+constexpr unsigned kGb18030 = 54936;
+
+// GB18030 is GBK (with 0x80 as "€", as 936 has it) and four-byte codes; these
+// come from code page 54936 where the system has it, else from the engine's
+// own table.
+bool Gb18030ToUtf8(std::string_view in, std::string& out) {
+    const bool system = IsValidCodePage(kGb18030);
+    std::string result;
+    std::size_t run = 0;  // where the bytes for code page 936 start
+    const auto flush = [&](std::size_t end) {
+        std::wstring wide;
+        std::string part;
+        if (end == run) return true;
+        if (!win32::ToWide(in.substr(run, end - run), wide, kGbk) || !win32::ToUtf8(wide, part)) return false;
+        result += part;
+        return true;
+    };
+    for (std::size_t i = 0; i < in.size();) {
+        const auto c = static_cast<std::uint8_t>(in[i]);
+        const bool four = c >= 0x81 && c <= 0xFE && i + 1 < in.size() && in[i + 1] >= '0' && in[i + 1] <= '9';
+        if (!four) {
+            i += c >= 0x81 && c <= 0xFE ? 2 : 1;
+            continue;
+        }
+        if (i + 4 > in.size() || !flush(i)) return false;
+        std::string one;
+        if (system) {
+            std::wstring wide;
+            if (!win32::ToWide(in.substr(i, 4), wide, kGb18030) || !win32::ToUtf8(wide, one)) return false;
+        } else {
+            std::uint32_t ch = 0;
+            if (!Gb18030FourBytes(reinterpret_cast<const std::uint8_t*>(in.data() + i), ch)) return false;
+            const wchar_t units[2] = {static_cast<wchar_t>(0xD800 + ((ch - 0x10000) >> 10)),
+                                      static_cast<wchar_t>(0xDC00 + ((ch - 0x10000) & 0x3FF))};
+            const std::wstring wide = ch < 0x10000 ? std::wstring(1, static_cast<wchar_t>(ch))
+                                                   : std::wstring(units, 2);
+            if (!win32::ToUtf8(wide, one)) return false;
+        }
+        result += one;
+        i += 4;
+        run = i;
+    }
+    if (!flush(in.size())) return false;
+    out = std::move(result);
+    return true;
+}
+
+}  // namespace
+
+bool ReadAsCodePage(unsigned codePage, std::string_view in, std::string& out) {
+    if (codePage == kGb18030) return Gb18030ToUtf8(in, out);
     std::wstring wide;
-    return win32::ToWide(in, wide, CP_ACP) && win32::ToUtf8(wide, out);
+    return win32::ToWide(in, wide, codePage) && win32::ToUtf8(wide, out);
+}
+
+// Chinese Windows' templates are read as GB18030, which holds GBK: a set
+// Linux named outside GBK assembles here too.
+bool CodePageToUtf8(std::string_view in, std::string& out) {
+    return ReadAsCodePage(GetACP() == kGbk ? kGb18030 : GetACP(), in, out);
 }
 
 }  // namespace engine
