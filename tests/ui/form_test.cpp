@@ -5,9 +5,24 @@
 #include <gtest/gtest.h>
 
 #include "control_table.h"
+#include "pasted_path.h"
 #include "utf8.h"
 
 namespace {
+
+TEST(PastedPath, QuotesAroundTheWholeTextGoAndNothingElseChanges)
+{
+    const std::pair<std::u16string_view, std::u16string_view> cases[] = {
+        {u"\"C:\\电影\\a.avi\"", u"C:\\电影\\a.avi"},  // Explorer's "copy as path"
+        {u"C:\\a.avi", u"C:\\a.avi"},
+        {u"\"C:\\a.avi", u"\"C:\\a.avi"},           // one quote: not a quoted path
+        {u"\"a\" \"b\"", u"\"a\" \"b\""},             // two paths
+        {u"\"\"", u""},
+        {u"\"", u"\""},
+    };
+    for (const auto& [strIn, strOut] : cases)
+        EXPECT_EQ(form::WithoutQuotes(strIn), strOut) << ToUtf8(strIn);
+}
 
 TEST(Utf8, ChineseNamesAndCharactersBeyondTheBasicPlaneGoBothWays)
 {

@@ -1,5 +1,7 @@
 #include "frmsplit_window.h"
 
+#include "pasted_path.h"
+
 #include <commctrl.h>
 
 #include "form_layout.h"
@@ -177,7 +179,10 @@ LRESULT FrmSplitWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
-        OnCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
+        if (HIWORD(wParam) == EN_CHANGE || HIWORD(wParam) == EN_KILLFOCUS)
+            OnBoxNotice(HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        else
+            OnCommand(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
         return 0;
     case WM_ACTIVATE:
         // A plain window keeps no focus of its own across a switch to
@@ -244,9 +249,38 @@ std::u16string FrmSplitWindow::Text(form::Control box) const
     return FromWide(strText);
 }
 
+namespace {
+
+void ShowEnd(HWND box)
+{
+    const int iLength = GetWindowTextLengthW(box);
+    SendMessageW(box, EM_SETSEL, iLength, iLength);
+    SendMessageW(box, EM_SCROLLCARET, 0, 0);
+}
+
+}  // namespace
+
+void FrmSplitWindow::OnBoxNotice(int iCode, HWND box)
+{
+    if (box == ControlWindow(Control::txtFileLength) || GetParent(box) != m_hwnd)
+        return;
+    if (iCode == EN_KILLFOCUS) {
+        ShowEnd(box);
+        return;
+    }
+    std::wstring strText(static_cast<std::size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+    strText.resize(static_cast<std::size_t>(GetWindowTextW(box, strText.data(), static_cast<int>(strText.size()))));
+    const std::u16string strBare = form::WithoutQuotes(FromWide(strText));
+    if (strBare.size() != strText.size()) {
+        SetWindowTextW(box, Wide(strBare).c_str());
+        ShowEnd(box);
+    }
+}
+
 void FrmSplitWindow::SetText(form::Control box, std::u16string_view strText)
 {
     SetWindowTextW(ControlWindow(box), Wide(strText).c_str());
+    ShowEnd(ControlWindow(box));
 }
 
 std::u16string FrmSplitWindow::OpenFile(std::u16string_view strFilterList, std::u16string_view strNearFile)

@@ -31,6 +31,9 @@ private:
     // Font, icons, layout and window size for a dpi.
     void ApplyDpi(UINT uDpi, const RECT* suggested);
     void OnCommand(int iId, HWND from);
+    // A path box's notification: it drops pasted quotes and, losing the
+    // focus, shows the end of its path, where the file's name is.
+    void OnBoxNotice(int iCode, HWND box);
 
     HWND ControlWindow(form::Control id) const { return m_controls[static_cast<std::size_t>(id)]; }
 

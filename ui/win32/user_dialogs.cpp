@@ -2,9 +2,16 @@
 
 #include <commdlg.h>
 
+#include "program_dir.h"
 #include "wide.h"
 
 namespace {
+
+bool IsFolder(const std::wstring& strFolder)
+{
+    const DWORD attributes = GetFileAttributesW(strFolder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 // The folder part of a path, when that folder exists.
 std::wstring ExistingFolderOf(std::u16string_view strFile)
@@ -16,10 +23,7 @@ std::wstring ExistingFolderOf(std::u16string_view strFile)
     strFolder.resize(iSlash);
     if (strFolder.empty() || strFolder.back() == L':')
         strFolder += L'\\';
-    const DWORD attributes = GetFileAttributesW(strFolder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return {};
-    return strFolder;
+    return IsFolder(strFolder) ? strFolder : std::wstring();
 }
 
 std::wstring ProfileFolder()
@@ -31,6 +35,21 @@ std::wstring ProfileFolder()
     strFolder.resize(GetEnvironmentVariableW(L"USERPROFILE", strFolder.data(), n));
     return strFolder;
 }
+
+bool SameFolder(const std::wstring& strA, const std::wstring& strB)
+{
+    wchar_t szA[MAX_PATH] = {}, szB[MAX_PATH] = {};
+    const bool bFull = GetFullPathNameW(strA.c_str(), MAX_PATH, szA, nullptr) &&
+                       GetFullPathNameW(strB.c_str(), MAX_PATH, szB, nullptr);
+    std::wstring a = bFull ? szA : strA, b = bFull ? szB : strB;
+    for (std::wstring* s : {&a, &b})
+        while (s->size() > 3 && (s->back() == L'\\' || s->back() == L'/'))
+            s->pop_back();
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// Where a file was last chosen with either button, for this run.
+std::wstring g_strLastFolder;
 
 }  // namespace
 
@@ -44,7 +63,14 @@ std::wstring OpenFileDialog(HWND owner, std::u16string_view strFilterList,
             ch = L'\0';
     strFilter.append(2, L'\0');
 
-    std::wstring strFolder = ExistingFolderOf(strNearFile);
+    // The folder of the last choice; else beside the box's file, unless that
+    // is the program's own folder, which the user never chose; else the profile.
+    std::wstring strFolder = IsFolder(g_strLastFolder) ? g_strLastFolder : std::wstring();
+    if (strFolder.empty()) {
+        strFolder = ExistingFolderOf(strNearFile);
+        if (!strFolder.empty() && SameFolder(strFolder, ProgramDir()))
+            strFolder.clear();
+    }
     if (strFolder.empty())
         strFolder = ProfileFolder();
 
@@ -62,6 +88,8 @@ std::wstring OpenFileDialog(HWND owner, std::u16string_view strFilterList,
     if (!GetOpenFileNameW(&ofn))
         return {};
     strFile.resize(wcslen(strFile.c_str()));
+    if (const std::size_t iSlash = strFile.find_last_of(L"\\/"); iSlash != std::wstring::npos)
+        g_strLastFolder = strFile.substr(0, iSlash == 2 && strFile[1] == L':' ? 3 : iSlash);
     return strFile;
 }
 

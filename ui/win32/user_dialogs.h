@@ -9,8 +9,9 @@
 
 // The system's file-open dialog and message boxes, owned by the window.
 
-// strFilterList is "description|pattern|...". The dialog opens in the
-// folder of strNearFile when it exists, else in the user's profile folder.
+// strFilterList is "description|pattern|...". The dialog opens where a file
+// was last chosen with it; before that in the folder of strNearFile when it
+// exists and is not the program's own, else in the user's profile folder.
 // Returns the chosen file's full path, or an empty text on cancel.
 std::wstring OpenFileDialog(HWND owner, std::u16string_view strFilterList,
                             std::u16string_view strNearFile);

@@ -328,6 +328,15 @@ TEST_F(WindowTest, AccessKeys)
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
 }
 
+// The last name of the user's profile folder, as a dialog's list shows it.
+std::wstring ProfileLeaf()
+{
+    wchar_t szProfile[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"USERPROFILE", szProfile, MAX_PATH);
+    const std::wstring strProfile = szProfile;
+    return strProfile.substr(strProfile.find_last_of(L'\\') + 1);
+}
+
 // The folder the dialog shows, as its "look in" list names it.
 std::wstring CurrentFolderName(HWND dialog)
 {
@@ -371,26 +380,104 @@ TEST_F(WindowTest, BrowseButtonsShowTheirFiltersAndKeepTheBoxOnCancel)
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
         EXPECT_EQ(Program().Text(c.box), strBefore);
 
-        // It opens in the folder of the box's file: a bare name is found there.
-        Program().Click(c.button);
-        dialog = Program().WaitForOwnedDialog();
-        ASSERT_TRUE(dialog);
-        ChooseInDialog(dialog, L"样本 一.tpl");
-        ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
-        EXPECT_EQ(Program().Text(c.box), Folder() / L"样本 一.tpl");
-
         // Beside a file whose folder is gone it opens in the user's profile.
         Program().SetText(c.box, Folder() / L"没有的文件夹\\样本.gif");
         Program().Click(c.button);
         dialog = Program().WaitForOwnedDialog();
         ASSERT_TRUE(dialog);
-        wchar_t szProfile[MAX_PATH] = {};
-        GetEnvironmentVariableW(L"USERPROFILE", szProfile, MAX_PATH);
-        const std::wstring strProfile = szProfile;
-        EXPECT_EQ(CurrentFolderName(dialog), strProfile.substr(strProfile.find_last_of(L'\\') + 1));
+        EXPECT_EQ(CurrentFolderName(dialog), ProfileLeaf());
         PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
         ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
     }
+}
+
+// As the Qt window's: never first in the program's own folder, where the
+// defaults point; then, with either button, where a file was last chosen.
+TEST_F(WindowTest, BrowseOpensWhereAFileWasLastChosenNeverFirstInTheProgramsFolder)
+{
+    const std::wstring strChosen = Folder() / L"别处";
+    ASSERT_TRUE(CreateDirectoryW(strChosen.c_str(), nullptr));
+    ASSERT_TRUE(WriteFileBytes(strChosen + L"\\样本 一.tpl", "x"));
+    ASSERT_TRUE(WriteFileBytes(strChosen + L"\\样本 二.gif", "x"));
+
+    Program().Click(Control::cmdOpen);
+    HWND dialog = Program().WaitForOwnedDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(CurrentFolderName(dialog), ProfileLeaf()) << "the defaults name the program's own folder";
+    ChooseInDialog(dialog, strChosen + L"\\样本 二.gif");
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+    EXPECT_EQ(Program().Text(Control::txtFileName), strChosen + L"\\样本 二.gif");
+
+    // A bare name is found in the folder of that choice, from either button,
+    // whatever folder the box names.
+    const std::pair<Control, Control> buttons[] = {{Control::cmdSelect, Control::txtTemplateName},
+                                                   {Control::cmdOpen, Control::txtFileName}};
+    for (const auto& [button, box] : buttons) {
+        Program().SetText(box, Folder() / L"sample.gif");
+        Program().Click(button);
+        dialog = Program().WaitForOwnedDialog();
+        ASSERT_TRUE(dialog);
+        ChooseInDialog(dialog, L"样本 一.tpl");
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+        EXPECT_EQ(Program().Text(box), strChosen + L"\\样本 一.tpl");
+    }
+}
+
+// The index of the first character a box shows, and whether its last is in view.
+std::pair<int, bool> ShownPart(HWND box)
+{
+    RECT client{};
+    GetClientRect(box, &client);
+    const int iFirst = LOWORD(SendMessageW(box, EM_CHARFROMPOS, 0, MAKELPARAM(3, client.bottom / 2)));
+    const int iLength = static_cast<int>(SendMessageW(box, WM_GETTEXTLENGTH, 0, 0));
+    const LRESULT last = SendMessageW(box, EM_POSFROMCHAR, static_cast<WPARAM>(iLength - 1), 0);
+    const int iLastX = static_cast<short>(LOWORD(last));
+    return {iFirst, iLastX >= 0 && iLastX < client.right};
+}
+
+TEST_F(WindowTest, PathBoxesShowTheEndOfTheirPaths)
+{
+    // The defaults, longer than their boxes, show the file's name.
+    for (Control box : {Control::txtFileName, Control::txtTemplateName, Control::txtOutputFile}) {
+        const auto [iFirst, bLastShown] = ShownPart(Program().Control(box));
+        EXPECT_GT(iFirst, 0) << "the box shows the start of " << Narrow(Program().Text(box));
+        EXPECT_TRUE(bLastShown);
+    }
+    // A path typed or pasted where it shows its start shows its end once the
+    // box loses the focus.
+    const HWND output = Program().Control(Control::txtOutputFile);
+    ASSERT_TRUE(WaitFor([&] { return Program().Focus() == Program().Control(Control::txtFileLength); }));
+    for (int i = 0; i < 10 && Program().Focus() != output; ++i) {
+        const HWND before = Program().Focus();
+        Program().PressKey(VK_TAB);
+        ASSERT_TRUE(WaitFor([&] { return Program().Focus() != before; }, 3s));
+    }
+    ASSERT_EQ(Program().Focus(), output);
+    Program().SetText(Control::txtOutputFile, Folder() / L"一个很长的文件夹名字\\另一个很长的文件夹\\合并的文件.bin");
+    SendMessageW(output, EM_SETSEL, 0, 0);
+    SendMessageW(output, EM_SCROLLCARET, 0, 0);
+    ASSERT_EQ(ShownPart(output).first, 0);
+    Program().PressKey(VK_TAB);
+    ASSERT_TRUE(WaitFor([&] { return Program().Focus() != output; }, 3s));
+    EXPECT_TRUE(WaitFor([&] { return ShownPart(output).first > 0 && ShownPart(output).second; }, 3s));
+}
+
+// Explorer's "copy as path" puts quotes around the path, which no Windows
+// name can hold: the box drops them, and the path works.
+TEST_F(WindowTest, QuotesAroundAPastedPathAreDropped)
+{
+    Program().Click(Control::cmdSplit);
+    ExpectBox(Program().TakeMessageBox(), texts::kSplitDone, texts::kSuccessTitle, BoxIcon::Information);
+    const std::wstring strOut = Folder() / L"合并 结果.gif";
+    Program().SetText(Control::txtOutputFile, L"\"" + strOut + L"\"");
+    EXPECT_TRUE(WaitFor([&] { return Program().Text(Control::txtOutputFile) == strOut; }, 3s))
+        << Narrow(Program().Text(Control::txtOutputFile));
+    Program().Click(Control::cmdAssemble);
+    ExpectBox(Program().TakeMessageBox(), texts::kAssembleDone, texts::kSuccessTitle, BoxIcon::Information);
+    std::string bytSample, bytAssembled;
+    ASSERT_TRUE(ReadFileBytes(Folder() / L"sample.gif", bytSample));
+    ASSERT_TRUE(ReadFileBytes(strOut, bytAssembled));
+    EXPECT_TRUE(bytSample == bytAssembled);
 }
 
 TEST_F(WindowTest, PieceSizesThatAreRefused)
