@@ -127,8 +127,29 @@ private slots:
         QCOMPARE(m_dialogs.filterLists, QStringList({strFilterList}));
         QCOMPARE(m_dialogs.nearFiles, QStringList({strBefore}));  // opens beside the box's file
         QCOMPARE(Box(qPrintable(strBox))->text(), strChosen.isEmpty() ? strBefore : strChosen);
+        if (!strChosen.isEmpty())  // the cursor's end is the part a line edit shows
+            QCOMPARE(Box(qPrintable(strBox))->cursorPosition(), strChosen.size());
         QVERIFY(m_dialogs.messages.empty());
         QCOMPARE(Entries(), QStringList());
+    }
+
+    // A path box the user looked at the start of shows its end, the file's
+    // name, once the focus leaves it; the piece size box keeps its cursor.
+    void pathBoxShowsItsEndWhenItLosesTheFocus()
+    {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        for (const char* pszBox : {"txtOutputFile", "txtFileName", "txtFileLength"}) {
+            QLineEdit* box = Box(pszBox);
+            box->setText(u"/很长的/文件夹/名字/里面的/又一个文件夹/合并出来的文件.bin"_qs);
+            box->setFocus();
+            QTRY_VERIFY(box->hasFocus());
+            box->setCursorPosition(0);
+            Box("txtTemplateName")->setFocus();
+            QTRY_VERIFY(!box->hasFocus());
+            const bool bPath = qstrcmp(pszBox, "txtFileLength") != 0;
+            QCOMPARE(box->cursorPosition(), bPath ? box->text().size() : 0);
+        }
     }
 
     // Texts that convert reach the engine as their value. Each row says what

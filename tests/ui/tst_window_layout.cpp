@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
@@ -58,6 +60,26 @@ QRect Drawn(const QString& strName)
 }
 
 // A default font of the given size in points, or in pixels when iPixels is set.
+// A label stands centred on the height of the box it names, and that box
+// shows a whole line of its font between its frame's margins.
+void CheckOnTheLineOfItsBox(const QLabel& label)
+{
+    QLineEdit* box = nullptr;
+    for (QLineEdit* candidate : label.parentWidget()->findChildren<QLineEdit*>())
+        if (candidate->accessibleName() + u'：' == label.text())
+            box = candidate;
+    QVERIFY2(box, qPrintable(label.objectName()));
+    const int iLabelMiddle2 = 2 * label.y() + label.height(), iBoxMiddle2 = 2 * box->y() + box->height();
+    QVERIFY2(qAbs(iLabelMiddle2 - iBoxMiddle2) <= 1,
+             qPrintable(label.objectName() + u" at "_qs + QString::number(label.y())));
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    const QRect text = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    // A line edit keeps a pixel above and below its line.
+    QVERIFY2(text.height() - 2 >= box->fontMetrics().height(), qPrintable(box->objectName()));
+}
+
 QFont DefaultFont(int iPoints, int iPixels = 0)
 {
     QFont font = QApplication::font();
@@ -254,7 +276,8 @@ private slots:
 
         if (auto* label = qobject_cast<QLabel*>(control)) {
             QCOMPARE(label->text(), strCaption);
-            QCOMPARE(label->pos(), rect.topLeft());
+            QCOMPARE(label->x(), rect.x());
+            CheckOnTheLineOfItsBox(*label);
             QCOMPARE(label->size(), label->sizeHint());
             QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(strCaption));
             return;
@@ -293,6 +316,12 @@ private slots:
         QTest::newRow("11 pt") << DefaultFont(11) << false;
         QTest::newRow("12 pt") << DefaultFont(12) << false;
         QTest::newRow("14 pt") << DefaultFont(14) << false;
+        // A font whose line is taller than WenQuanYi's at the same size.
+        if (QFontDatabase::hasFamily(u"Noto Sans CJK SC"_qs)) {
+            QFont noto(u"Noto Sans CJK SC"_qs);
+            noto.setPixelSize(12);
+            QTest::newRow("Noto Sans CJK SC 12 px") << noto << false;
+        }
     }
     void fonts()
     {
@@ -307,7 +336,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         const int iCharacter = window.fontMetrics().horizontalAdvance(QChar(u'文'));
-        QVERIFY2(bDrawn ? iCharacter == 12 : iCharacter > 12, qPrintable(QString::number(iCharacter)));
+        QVERIFY2(bDrawn ? iCharacter == 12 : iCharacter >= 12, qPrintable(QString::number(iCharacter)));
         QCOMPARE(window.minimumSize(), window.maximumSize());
         QVERIFY(window.width() >= 461 * iCharacter / 12);
         QVERIFY(window.height() >= 258 * iCharacter / 12);
@@ -340,10 +369,10 @@ private slots:
                         if (candidate->accessibleName() + u'：' == label->text())
                             box = candidate;
                     QVERIFY2(box, name);
-                    QCOMPARE(label->y(), box->y());
+                    CheckOnTheLineOfItsBox(*label);
                     QVERIFY2(label->x() + label->width() < box->x(), name);
                     if (bDrawn)
-                        QCOMPARE(label->pos(), Drawn(control->objectName()).topLeft());
+                        QCOMPARE(label->x(), Drawn(control->objectName()).x());
                     continue;
                 }
                 if (auto* button = qobject_cast<QPushButton*>(control)) {

@@ -68,6 +68,9 @@ FormLayout LayOut(const LayoutMetrics& metrics, int iLeastCharacterPixels)
                 r = {s(kLabelLeft), s(t.iTop) + dy, size.iWidth, size.iHeight};
                 break;
             }
+            case Kind::Box:
+                r = {s(t.iLeft) + dx, s(t.iTop) + dy, s(t.iWidth), std::max(s(t.iHeight), metrics.BoxLeastHeight())};
+                break;
             case Kind::Button:
                 r = {s(t.iLeft) + dx, s(t.iTop) + dy,
                      std::max(s(t.iWidth), metrics.ButtonCaptionWidth(row.id)), s(t.iHeight)};
@@ -79,6 +82,13 @@ FormLayout LayOut(const LayoutMetrics& metrics, int iLeastCharacterPixels)
             iWidth = std::max(iWidth, r.Right() + s(kFrameMargin));
             iHeight = std::max(iHeight, r.Bottom() + s(kFrameMargin));
         }
+        // A label's text on the line of its box's, however tall each is.
+        for (const ControlRow& row : Controls())
+            if (row.container == frame && row.kind == Kind::Box) {
+                const Rect& box = rect(row.id);
+                Rect& label = rect(LabelOf(row.id));
+                label.iTop = box.iTop + (box.iHeight - label.iHeight) / 2;
+            }
         rect(frame) = {0, 0, iWidth, iHeight};
         iFrameWidth = std::max(iFrameWidth, iWidth);
     }

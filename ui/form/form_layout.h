@@ -5,7 +5,9 @@
 #include "control_table.h"
 
 // Where the controls go in pixels: the drawn table scaled to the default
-// font, then moved and widened where a caption in that font needs the room.
+// font, then moved and widened where a caption in that font needs the room,
+// boxes made as high as a line of it needs, and each label centred on the
+// height of its box.
 namespace form {
 
 struct Rect {
@@ -29,6 +31,8 @@ public:
     virtual int ButtonCaptionWidth(Control button) const = 0;
     // How far below a frame's top edge its caption leaves room for controls.
     virtual int ContentTop(Control frame) const = 0;
+    // The height a one-line box needs: a line of the font and its borders.
+    virtual int BoxLeastHeight() const = 0;
 };
 
 struct FormLayout {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "enter_clicks.h"
+#include "path_box_end.h"
 #include "frmsplit_texts.h"
 #include "qt_text.h"
 #include "window_style.h"
@@ -51,6 +52,8 @@ QWidget* MakeControl(const form::ControlRow& row, QWidget* parent)
     case Kind::Box: {
         auto* box = new QLineEdit(strCaption, parent);
         box->setReadOnly(row.bReadOnly);  // still selectable, to copy
+        if (row.id != form::Control::txtFileLength)
+            ShowEndOnFocusOut(*box);
         control = box;
         break;
     }

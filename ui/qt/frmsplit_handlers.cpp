@@ -13,6 +13,7 @@ std::u16string frmSplit::Text(form::Control box) const
 
 void frmSplit::SetText(form::Control box, std::u16string_view strText)
 {
+    // setText leaves the cursor at the end, so the box shows the file's name.
     static_cast<QLineEdit*>(Widget(box))->setText(ToQString(strText));
 }
 

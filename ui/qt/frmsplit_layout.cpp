@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 
 #include "form_layout.h"
 #include "frmsplit.h"
@@ -39,6 +40,16 @@ public:
     }
 
     int ContentTop(form::Control frame) const override { return Get(frame)->contentsRect().top(); }
+
+    // The line, the margin a line edit keeps above and below it, and the frame.
+    int BoxLeastHeight() const override
+    {
+        const QWidget* box = Get(form::Control::txtFileName);
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        return box->fontMetrics().height() + 2 +
+               2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    }
 
 private:
     const QWidget* Get(form::Control id) const { return m_controls[static_cast<std::size_t>(id)]; }

@@ -40,3 +40,9 @@ int Win32Metrics::ButtonCaptionWidth(form::Control button) const
 
 // A group box draws its caption in the top line of the font's height.
 int Win32Metrics::ContentTop(form::Control) const { return m_metrics.tmHeight; }
+
+// An edit control draws its line at the top of what its sunken edge leaves.
+int Win32Metrics::BoxLeastHeight() const
+{
+    return static_cast<int>(m_metrics.tmHeight) + 2 * GetSystemMetricsForDpi(SM_CYEDGE, m_uDpi);
+}

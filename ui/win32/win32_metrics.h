@@ -16,6 +16,7 @@ public:
     form::Rect LabelSize(form::Control label) const override;
     int ButtonCaptionWidth(form::Control button) const override;
     int ContentTop(form::Control frame) const override;
+    int BoxLeastHeight() const override;
 
 private:
     SIZE Extent(const std::wstring& strText) const;

@@ -210,7 +210,9 @@ TEST_F(WindowTest, LayoutFollowsTheTableAndTheFont)
         const int iLeft = r.left - (bFrame ? 0 : frame.left), iTop = r.top - (bFrame ? 0 : frame.top);
         if (bDrawnFont) {
             EXPECT_NEAR(iLeft, px(row.rect.iLeft), 1);
-            EXPECT_NEAR(iTop, px(row.rect.iTop), 1);
+            if (row.kind != Kind::Label) {  // a label stands on its box's line, below
+                EXPECT_NEAR(iTop, px(row.rect.iTop), 1);
+            }
             EXPECT_NEAR(r.right - r.left, px(row.rect.iWidth), 1);
             // A label is as high as a line of its font.
             EXPECT_NEAR(r.bottom - r.top, row.kind == Kind::Label ? font.iHeight : px(row.rect.iHeight), 1);
@@ -251,6 +253,16 @@ TEST_F(WindowTest, LayoutFollowsTheTableAndTheFont)
             const RECT o = RectIn(Program().Control(other.id), window);
             EXPECT_FALSE(IntersectRect(&overlap, &r, &o)) << other.name;
         }
+    }
+    // Each box holds a line of the font within its sunken edge, and its label
+    // stands centred on it.
+    const int iEdges = 2 * GetSystemMetricsForDpi(SM_CYEDGE, font.uDpi);
+    for (Control box : {Control::txtFileName, Control::txtFileLength, Control::txtTemplateName,
+                        Control::txtOutputFile}) {
+        const RECT b = RectIn(Program().Control(box), window);
+        const RECT l = RectIn(Program().Control(form::LabelOf(box)), window);
+        EXPECT_GE(b.bottom - b.top, font.iHeight + iEdges) << form::Row(box).name;
+        EXPECT_NEAR(l.top + l.bottom, b.top + b.bottom, 1) << form::Row(box).name;
     }
     // The four boxes stand in one column.
     const LONG iColumn = RectIn(Program().Control(Control::txtFileName), window).left;
