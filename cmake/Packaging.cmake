@@ -26,6 +26,9 @@ add_custom_target(packaged_docs ALL DEPENDS ${PACKAGED_DOCS})
 # The program's link is made in a folder created by a plain mkdir, whose
 # mode follows the umask: given its mode again here, after it.
 install(DIRECTORY DESTINATION ${CMAKE_INSTALL_BINDIR})
+# What software centres show of the program, beside its desktop entry.
+install(FILES ${PROJECT_SOURCE_DIR}/assets/com.example.splitmerge.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PACKAGING_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
   DESTINATION ${DOC_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/splitmerge.1.gz
