@@ -23,6 +23,12 @@ endforeach()
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
 add_custom_target(packaged_docs ALL DEPENDS ${PACKAGED_DOCS})
 
+# The program's link is made in a folder created by a plain mkdir, whose
+# mode follows the umask: given its mode again here, after it.
+install(DIRECTORY DESTINATION ${CMAKE_INSTALL_BINDIR})
+# What software centres show of the program, beside its desktop entry.
+install(FILES ${PROJECT_SOURCE_DIR}/assets/com.example.splitmerge.metainfo.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PACKAGING_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
   DESTINATION ${DOC_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/splitmerge.1.gz
@@ -50,5 +56,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "qt6-qpa-plugins, qt6-translations-l10n, fonts-wqy-microhei | fonts-wqy-zenhei | fonts-noto-cjk | fonts-arphic-uming | fonts-droid-fallback")
+
+# Two packages of one commit are the same bytes: the members' times come
+# from the sources when cpack runs, and folders and the package's own
+# members get the same modes whatever the umask of whoever builds.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackSourceDate.cmake)
+set(CPACK_SPLITMERGE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CPackDebMemberModes.cmake)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 
 include(CPack)

@@ -2,19 +2,23 @@
 # Checks beyond the plain test suite, run from the repository root after it:
 #   1. the whole suite again, built with AddressSanitizer and UBSan (build-asan/)
 #   2. each fuzzer for FUZZ_SECONDS (default 60), built with clang (build-fuzz/)
-#   3. the Debian package: built from build/, checked by lintian and
-#      desktop-file-validate (no error, no warning), unpacked into a scratch
-#      folder (never installed), and the unpacked program started under a
-#      virtual X server, where its default paths split and assemble the sample
+#   3. the Debian package: built from build/, checked by lintian,
+#      desktop-file-validate and appstreamcli (no error, no warning),
+#      unpacked into a scratch folder (never installed), and the unpacked
+#      program started under a virtual X server, where its default paths
+#      split and assemble the sample; then built again in another folder
+#      and compared byte for byte (scripts/build-again.sh)
 #   4. the start list: a fresh minimal Debian 12 (build/fresh-debian/, made
 #      with debootstrap from the network) runs ./bootstrap.sh start with
 #      nothing else installed; root only (scripts/fresh-debian-start.sh)
 #   5. the Windows build: cross-built with MinGW-w64 (build-win/) and its
 #      whole test suite run under wine, in the build's own Chinese prefix;
-#      then the Linux build's test that crosses sets between the two
+#      then the Linux build's test that crosses sets between the two; then
+#      the installer and the archive built again in another folder and
+#      compared byte for byte
 # SKIP_ASAN=1, SKIP_FUZZ=1, SKIP_PACKAGE=1, SKIP_FRESH_DEBIAN=1 or
-# SKIP_WINDOWS=1 leave a step out; JOBS=N builds and tests N at a time (all
-# processors unless given).
+# SKIP_WINDOWS=1 leave a step out, SKIP_REBUILD=1 the second builds; JOBS=N
+# builds and tests N at a time (all processors unless given).
 set -eu
 cd "$(dirname "$0")/.."
 export LC_ALL=C.UTF-8
@@ -86,6 +90,7 @@ if [ "${SKIP_PACKAGE:-0}" != 1 ]; then
     entry="$unpacked/usr/share/applications/splitmerge.desktop"
     for file in usr/lib/splitmerge/splitmerge usr/lib/splitmerge/sample.gif \
                 usr/share/applications/splitmerge.desktop \
+                usr/share/metainfo/com.example.splitmerge.metainfo.xml \
                 usr/share/icons/hicolor/scalable/apps/splitmerge.svg \
                 usr/share/icons/hicolor/48x48/apps/splitmerge.png \
                 usr/share/doc/splitmerge/copyright usr/share/man/man1/splitmerge.1.gz; do
@@ -100,6 +105,19 @@ if [ "${SKIP_PACKAGE:-0}" != 1 ]; then
     for line in Exec=splitmerge Icon=splitmerge; do
         grep -qx "$line" "$entry" || { echo "The desktop entry lacks $line." >&2; exit 1; }
     done
+    # What software centres read: valid without looking anything up on the
+    # network, launching the packaged desktop entry, its newest release the
+    # changelog's first entry.
+    metainfo="$unpacked/usr/share/metainfo/com.example.splitmerge.metainfo.xml"
+    appstreamcli validate --no-net --explain "$metainfo" ||
+        { echo "appstreamcli finds errors or warnings in the metainfo file." >&2; exit 1; }
+    launched=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+    [ "$launched" = "$(basename "$entry")" ] ||
+        { echo "The metainfo file launches \"$launched\", not the packaged $(basename "$entry")." >&2; exit 1; }
+    release=$(sed -n 's|.*<release version="\([^"]*\)" date="\([^"]*\)".*|\1 \2|p' "$metainfo" | head -n 1)
+    changelog="$(dpkg-parsechangelog -l packaging/changelog -SVersion) $(date -u -d "$(dpkg-parsechangelog -l packaging/changelog -SDate)" +%F)"
+    [ "$release" = "$changelog" ] ||
+        { echo "The metainfo file's newest release is \"$release\", the changelog's \"$changelog\"." >&2; exit 1; }
     if ldd "$program" | grep 'not found'; then
         echo "The packaged program needs libraries this system lacks." >&2
         exit 1
@@ -153,6 +171,10 @@ if [ "${SKIP_PACKAGE:-0}" != 1 ]; then
         wait $pid 2>/dev/null || true
         cmp "$folder/sample.gif" "$folder/sample_a.gif" || fail "The assembled sample differs."
         echo "The defaults split $folder/sample.gif into $(ls "$folder" | grep -c "^sample\.gif\.[0-9]") pieces and assembled it again"' sh "$program"
+    if [ "${SKIP_REBUILD:-0}" != 1 ]; then
+        step "The Debian package built again in another folder, compared"
+        JOBS=$jobs sh scripts/build-again.sh deb build
+    fi
 fi
 
 if [ "${SKIP_FRESH_DEBIAN:-0}" != 1 ]; then
@@ -178,6 +200,10 @@ if [ "${SKIP_WINDOWS:-0}" != 1 ]; then
     # What wine cannot show, as the skipped tests said it.
     grep -h 'wine [0-9.]* .*only Windows itself shows this' build-win/Testing/Temporary/LastTest.log | sort -u || true
     echo "The Windows build and its tests under wine took $(( $(date +%s) - windows_started ))s"
+    if [ "${SKIP_REBUILD:-0}" != 1 ]; then
+        step "The Windows packages built again in another folder, compared"
+        JOBS=$jobs sh scripts/build-again.sh windows build-win
+    fi
 fi
 
 step "Done, extra checks took $(( $(date +%s) - started ))s"
