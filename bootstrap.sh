@@ -20,7 +20,8 @@ as_root() {
   elif command -v sudo >/dev/null 2>&1; then
     sudo "$@"
   else
-    echo "Installing packages needs root: run this as root, or install sudo first." >&2
+    echo "安装软件包需要 root 权限：请用 su - 换成 root 再运行，或者先以 root 身份 apt install sudo 并把你的用户加入 sudo 组（adduser 用户名 sudo），重新登录后再运行。" >&2
+    echo "Installing packages needs root: run this as root (su -), or as root install sudo and add your user to the sudo group first." >&2
     exit 1
   fi
 }

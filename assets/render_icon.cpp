@@ -2,6 +2,8 @@
 // size, so the window can carry the icon without an SVG library at run time:
 //   render_icon ICON.svg OUTPUT_DIR SIZE...   writes OUTPUT_DIR/<name>-SIZE.png
 //   render_icon ICON.svg OUTPUT.ico SIZE...    writes one Windows icon file
+//   render_icon ICON.svg OUTPUT.bmp SIZE       the installer's side picture:
+//                                              164 x 314, the icon at SIZE on white
 // It knows the few SVG elements the icon is drawn with (g, rect, line, path
 // with M/L/H/V/Z) and stops with an error at anything else, so a change to
 // the icon never renders silently wrong.
@@ -307,6 +309,16 @@ int main(int argc, char* argv[])
     }
     if (const QString strTarget = QString::fromLocal8Bit(argv[2]); strTarget.endsWith(u".ico")) {
         WriteIconFile(svg, strTarget, sizes);
+        return 0;
+    } else if (strTarget.endsWith(u".bmp")) {
+        // NSIS shows its welcome and finish pages' picture at 164 x 314.
+        QImage picture(164, 314, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.drawImage((picture.width() - sizes[0]) / 2, 40, Render(svg, sizes[0]));
+        painter.end();
+        if (!picture.save(strTarget, "BMP"))
+            Die(QStringLiteral("cannot write %1").arg(strTarget));
         return 0;
     }
     const QDir output(QString::fromLocal8Bit(argv[2]));

@@ -4,7 +4,9 @@
 # POINTS sets the desktop's default font size the way a KDE desktop does,
 # through kdeglobals; without it (or with "") the window has Qt's default
 # font. With "dialog" the picture is of the file dialog that 打开(O)... opens
-# in a home folder of long names and large files.
+# in a home folder of long names and large files. FACE=FAMILY in the
+# environment sets the desktop's font family too (at 9 points, Qt's default,
+# unless POINTS says otherwise): FACE="Noto Sans CJK SC".
 # The program is copied to /usr/lib/splitmerge first, where the package
 # installs it, so its default paths show that folder. Needs root, xvfb,
 # openbox, imagemagick and fonts-wqy-microhei for the Chinese captions.
@@ -46,9 +48,9 @@ if [ "$what" = dialog ]; then
     truncate -s 30 "$HOME/说明.txt"
     touch -d "2025-03-07 09:05" "$HOME/说明.txt" "$HOME/照片"
 fi
-if [ -n "$points" ]; then
+if [ -n "$points" ] || [ -n "${FACE:-}" ]; then
     export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5
-    printf '[General]\nfont=Sans Serif,%s,-1,5,50,0,0,0,0,0\n' "$points" >"$XDG_CONFIG_HOME/kdeglobals"
+    printf '[General]\nfont=%s,%s,-1,5,50,0,0,0,0,0\n' "${FACE:-Sans Serif}" "${points:-9}" >"$XDG_CONFIG_HOME/kdeglobals"
 fi
 
 # A title bar with the window's icon and the close box only: what a window

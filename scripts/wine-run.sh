@@ -1,18 +1,23 @@
 #!/bin/sh
 # Runs a Windows program under wine in the build's own prefix:
-#   wine-run.sh [--dpi N] [--message-font PIXELS] PREFIX PROGRAM.exe [ARGS...]
+#   wine-run.sh [--dpi N] [--message-font PIXELS] [--face FAMILY] [--locale NAME] PREFIX PROGRAM.exe [ARGS...]
 # The prefix is made on first use (under a lock, since CTest starts tests in
 # parallel) and set up as a Chinese Windows: code page 936, Chinese fonts,
 # the message font of Chinese Windows (12 pixels at 96 dpi unless told) and
-# the screen's dpi (96 unless told). A prefix made with other settings is
-# made again.
+# the screen's dpi (96 unless told) and the installed font that stands for
+# Windows' own (WenQuanYi Micro Hei unless told). A prefix made with other
+# settings is made again. --locale C.UTF-8 gives code page 1252 instead of 936.
 set -eu
 dpi=96
 font=12
+face="WenQuanYi Micro Hei"
+locale=zh_CN.UTF-8
 while :; do
     case $1 in
     --dpi) dpi=$2; shift 2 ;;
     --message-font) font=$2; shift 2 ;;
+    --face) face=$2; shift 2 ;;
+    --locale) locale=$2; shift 2 ;;
     *) break ;;
     esac
 done
@@ -25,10 +30,10 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # The ANSI code page follows the locale: 936 needs a Chinese UTF-8 locale.
 # Wine also converts file names with it, and a locale glibc lacks turns every
 # Chinese name into "not found": the prefix brings its own, made here.
-export LC_ALL=zh_CN.UTF-8
+export LC_ALL=$locale
 export LOCPATH="$prefix/locale"
 here=$(cd "$(dirname "$0")" && pwd)
-settings="dpi=$dpi font=$font"
+settings="dpi=$dpi font=$font face=$face locale=$locale"
 mkdir -p "$(dirname "$prefix")"
 (
     flock 9
@@ -40,7 +45,9 @@ mkdir -p "$(dirname "$prefix")"
             echo "wine-run.sh: no zh_CN.UTF-8 locale made (Debian package locales): Chinese file names will fail" >&2
         wineboot -i >/dev/null 2>&1
         # Chinese glyphs for the names Windows' own fonts go by.
-        wine regedit /S "$here/wine-prefix.reg" >/dev/null 2>&1
+        sed "s/=\"WenQuanYi Micro Hei\"/=\"$face\"/" "$here/wine-prefix.reg" >"$prefix/fonts.reg"
+        wine regedit /S "$prefix/fonts.reg" >/dev/null 2>&1
+        rm -f "$prefix/fonts.reg"
         if [ "$dpi" != 96 ] || [ "$font" != 12 ]; then
             # The message font is a LOGFONTW whose first byte is the low byte
             # of its negative height; wine scales it from 96 dpi.

@@ -13,6 +13,8 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\splitmerge"
 
 Name "${PRODUCT} ${VERSION}"
+; The program's own name where NSIS would show its own.
+BrandingText "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 ; FOLDERID_UserProgramFiles, where programs installed for one user go. The
 ; folder's name is ASCII so that the sample's paths fit every code page; the
@@ -33,6 +35,10 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "${PUBLISHER}"
 !include "FileFunc.nsh"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+; The program's icon where NSIS would show its own picture (drawn by the
+; windows_icon target of the Linux build, beside the icon file).
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/../../assets/installer.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/../../assets/installer.bmp"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\splitmerge.exe"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES

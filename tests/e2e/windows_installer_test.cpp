@@ -1,6 +1,7 @@
 // The installer under wine: a silent install for the user, the installed
 // program driven through a split and an assembly of its sample, and a
 // silent uninstall that leaves nothing of it behind but the user's own files.
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,7 @@ Installed Places()
 void InstallAndRunTheSample(const Installed& at)
 {
     ASSERT_FALSE(Exists(at.strFolder)) << "an earlier install is in the way";
+    std::printf("code page %u\n", GetACP());
     ASSERT_EQ(RunAndWait(WindowsPath(WINDOWS_INSTALLER), L"/S"), 0);
     RunningProgram program(at.strFolder + L"\\splitmerge.exe", at.strFolder);
     ASSERT_TRUE(program.Window());

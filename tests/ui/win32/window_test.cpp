@@ -199,6 +199,7 @@ TEST_F(WindowTest, LayoutFollowsTheTableAndTheFont)
     EXPECT_GE(client.right, px(form::kWindowWidth) - 1);
     EXPECT_GE(client.bottom, px(form::kWindowHeight) - 1);
     const bool bDrawnFont = font.iCharacter == MulDiv(12, iDpi, 96);
+    const int iEdges = 2 * GetSystemMetricsForDpi(SM_CYEDGE, font.uDpi);
     std::printf("dpi %d, %s, character %d px, line %d px, client %ld x %ld\n", iDpi,
                 Narrow(font.strFace).c_str(), font.iCharacter, font.iHeight, client.right, client.bottom);
 
@@ -214,8 +215,12 @@ TEST_F(WindowTest, LayoutFollowsTheTableAndTheFont)
                 EXPECT_NEAR(iTop, px(row.rect.iTop), 1);
             }
             EXPECT_NEAR(r.right - r.left, px(row.rect.iWidth), 1);
-            // A label is as high as a line of its font.
-            EXPECT_NEAR(r.bottom - r.top, row.kind == Kind::Label ? font.iHeight : px(row.rect.iHeight), 1);
+            // A label is as high as a line of its font, a box as the table
+            // draws it or, for a font with a taller line, as that line needs.
+            const int iHeight = row.kind == Kind::Label ? font.iHeight
+                                : row.kind == Kind::Box ? std::max(px(row.rect.iHeight), font.iHeight + iEdges)
+                                                        : px(row.rect.iHeight);
+            EXPECT_NEAR(r.bottom - r.top, iHeight, 1);
         } else {
             EXPECT_GE(iLeft, px(row.rect.iLeft) - 1);
             EXPECT_GE(iTop, px(row.rect.iTop) - 1);
@@ -256,7 +261,6 @@ TEST_F(WindowTest, LayoutFollowsTheTableAndTheFont)
     }
     // Each box holds a line of the font within its sunken edge, and its label
     // stands centred on it.
-    const int iEdges = 2 * GetSystemMetricsForDpi(SM_CYEDGE, font.uDpi);
     for (Control box : {Control::txtFileName, Control::txtFileLength, Control::txtTemplateName,
                         Control::txtOutputFile}) {
         const RECT b = RectIn(Program().Control(box), window);
