@@ -87,6 +87,8 @@ public:
     // (foreign_names.h), whatever the machine's settings. A folder that may
     // be written but not listed opens too.
     [[nodiscard]] virtual Status OpenFolder(const std::string& path, Handle& folder) = 0;
+    // The same, a relative path starting in from, wherever from is now.
+    [[nodiscard]] virtual Status OpenFolderIn(Handle from, const std::string& path, Handle& folder) = 0;
     // What is at name, the link itself if it is one; exists false when nothing is.
     [[nodiscard]] virtual Status Look(Handle folder, const std::string& name, Facts& facts, bool& exists) = 0;
     [[nodiscard]] virtual Status ReadLink(Handle folder, const std::string& name, std::string& target) = 0;

@@ -25,7 +25,7 @@ const char* Name(Op op) {
         "open folder", "look",  "read link",   "open",           "may write", "remove",
         "create temporary", "publish", "flush folder", "measure",
         "read",        "write", "copy range",  "truncate",       "keep attributes", "lock",
-        "start write-back", "flush", "can flush volume", "flush volume", "close", "name fits"};
+        "start write-back", "flush", "can flush volume", "flush volume", "close", "name fits", "open folder in"};
     static_assert(std::size(names) == static_cast<std::size_t>(Op::Count));
     return names[static_cast<int>(op)];
 }
@@ -97,6 +97,15 @@ Status FaultyAccess::OpenFolder(const std::string& path, Handle& folder) {
     if (Hit(Op::OpenFolder, path, false)) return Refuse();
     Status s = inner_.OpenFolder(path, folder);
     if (s.ok()) Opened(folder, OpenFile{path});
+    return s;
+}
+
+Status FaultyAccess::OpenFolderIn(Handle from, const std::string& path, Handle& folder) {
+    const Serial lock(mutex_);
+    const std::string shown = engine::IsAbsolutePath(path) ? path : PathIn(from, path);
+    if (Hit(Op::OpenFolderIn, shown, false)) return Refuse();
+    Status s = inner_.OpenFolderIn(from, path, folder);
+    if (s.ok()) Opened(folder, OpenFile{shown});
     return s;
 }
 

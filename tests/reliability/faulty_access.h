@@ -16,7 +16,7 @@ namespace reliability {
 enum class Op {
     OpenFolder, Look, ReadLink, Open, MayWrite, Remove, CreateTemporary, Publish, FlushFolder, Measure, Read,
     Write, CopyRange, Truncate, KeepAttributes, Lock, StartWriteBack, Flush, CanFlushVolume, FlushVolume, Close,
-    NameFits, Count
+    NameFits, OpenFolderIn, Count
 };
 
 const char* Name(Op op);
@@ -38,6 +38,7 @@ public:
 
     std::uint32_t User() override;
     engine::Status OpenFolder(const std::string& path, engine::Handle& folder) override;
+    engine::Status OpenFolderIn(engine::Handle from, const std::string& path, engine::Handle& folder) override;
     engine::Status Look(engine::Handle folder, const std::string& name, engine::Facts& facts, bool& exists) override;
     engine::Status ReadLink(engine::Handle folder, const std::string& name, std::string& target) override;
     engine::Status Open(engine::Handle folder, const std::string& name, engine::Access access,

@@ -21,6 +21,8 @@ using reliability::FaultyAccess;
 using reliability::Installed;
 using reliability::Op;
 using testing_support::Pattern;
+using testing_support::PieceRecord;
+using testing_support::Slice;
 using testing_support::TempDir;
 
 // Runs action just before the first opening of name as access.
@@ -92,5 +94,31 @@ INSTANTIATE_TEST_SUITE_P(
                                ASSERT_EQ(symlink((dir / "mine").c_str(), piece.c_str()), 0);
                            }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A piece name that is a relative link into a subfolder is followed from
+// the folder the split opened, not from that folder's path: another folder
+// put at the path meanwhile receives nothing.
+TEST(FolderRace, ALinkIntoASubfolderLeadsFromTheFolderOpenedNotFromItsPath) {
+    TempDir dir;
+    dir.MakeFolder("work");
+    dir.MakeFolder("work/sub");
+    const auto source = Pattern(3000, 4);
+    dir.Write("work/src", source);
+    ASSERT_EQ(symlink("sub/one", (dir / "work/src.001").c_str()), 0);
+    RaceAtOpen race("src.000", Access::CreateNew, [&] {
+        dir.Rename("work", "moved");
+        dir.MakeFolder("work");
+        dir.MakeFolder("work/sub");
+    });
+    std::string error;
+    {
+        Installed installed(race);
+        EXPECT_TRUE(engine::SplitFile(dir / "work/src", error, 1000)) << error;
+    }
+    ASSERT_TRUE(race.raced());
+    EXPECT_TRUE(dir.List("work/sub").empty()) << "the folder put at the path received a piece";
+    ASSERT_TRUE(dir.Exists("moved/sub/one"));
+    EXPECT_EQ(dir.Read("moved/sub/one"), PieceRecord(Slice(source, 1000, 2000)));
+}
 
 }  // namespace

@@ -38,6 +38,7 @@ public:
 
     std::uint32_t User() override { return inner_.User(); }
     engine::Status OpenFolder(const std::string& path, engine::Handle& folder) override;
+    engine::Status OpenFolderIn(engine::Handle from, const std::string& path, engine::Handle& folder) override;
     engine::Status Look(engine::Handle folder, const std::string& name, engine::Facts& facts, bool& exists) override;
     engine::Status ReadLink(engine::Handle folder, const std::string& name, std::string& target) override;
     engine::Status Open(engine::Handle folder, const std::string& name, engine::Access access,

@@ -161,37 +161,44 @@ bool RenamesInSteps(int dir) {
     return Os().Fstatfs(dir, &fs) == 0 && fs.f_type == kFuseMagic;
 }
 
+// Opens the folder at path, relative to from: one component at a time, so
+// that each link on the way is looked at before it is followed and each
+// folder opened is the one looked at.
+Status Walk(int from, const std::string& path, Handle& folder) {
+    const std::string start = path.empty() ? "." : path;
+    int dir = OpenDir(from, start.front() == '/' ? "/" : ".", false);
+    if (dir < 0) return Failure(errno, false);
+    std::deque<std::string> todo;
+    Queue(start, todo);
+    int hops = 0;
+    while (!todo.empty()) {
+        const std::string name = std::move(todo.front());
+        todo.pop_front();
+        int next = -1;
+        Status s = Step(dir, name, todo, hops, next);
+        if (!s.ok()) {
+            Os().Close(dir);
+            // The folder itself is what is missing.
+            if (s.fault() == Fault::FileNotFound) return Status(Fault::FolderNotFound, {}, s.error());
+            return s;
+        }
+        if (next >= 0) {
+            Os().Close(dir);
+            dir = next;
+        }
+    }
+    folder = dir;
+    return Status();
+}
+
 class PosixSystem final : public System {
 public:
     std::uint32_t User() override { return static_cast<std::uint32_t>(geteuid()); }
 
-    // One component at a time, so that each link on the way is looked at
-    // before it is followed and each folder opened is the one looked at.
-    Status OpenFolder(const std::string& path, Handle& folder) override {
-        const std::string start = path.empty() ? "." : path;
-        int dir = OpenDir(AT_FDCWD, start.front() == '/' ? "/" : ".", false);
-        if (dir < 0) return Failure(errno, false);
-        std::deque<std::string> todo;
-        Queue(start, todo);
-        int hops = 0;
-        while (!todo.empty()) {
-            const std::string name = std::move(todo.front());
-            todo.pop_front();
-            int next = -1;
-            Status s = Step(dir, name, todo, hops, next);
-            if (!s.ok()) {
-                Os().Close(dir);
-                // The folder itself is what is missing.
-                if (s.fault() == Fault::FileNotFound) return Status(Fault::FolderNotFound, {}, s.error());
-                return s;
-            }
-            if (next >= 0) {
-                Os().Close(dir);
-                dir = next;
-            }
-        }
-        folder = dir;
-        return Status();
+    Status OpenFolder(const std::string& path, Handle& folder) override { return Walk(AT_FDCWD, path, folder); }
+
+    Status OpenFolderIn(Handle from, const std::string& path, Handle& folder) override {
+        return Walk(Fd(from), path, folder);
     }
 
     Status Look(Handle folder, const std::string& name, Facts& facts, bool& exists) override {

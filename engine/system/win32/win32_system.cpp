@@ -20,6 +20,7 @@
 #include "system/win32/sdk_gaps.h"
 #include "system/win32/system_path.h"
 #include "system/win32/wide_text.h"
+#include "text/paths.h"
 
 namespace engine {
 namespace win32 {
@@ -90,6 +91,27 @@ bool RenameByHandle(HANDLE file, HANDLE folder, const std::wstring& name) {
     return SetNative(file, kFileRenameInformation, info, size);
 }
 
+// Where the open folder is now, as a path that Win32 folds again: without
+// the long prefix, so that ".." after it still goes up.
+Status FinalPath(HANDLE folder, std::string& path) {
+    std::wstring wide(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(folder, wide.data(), static_cast<DWORD>(wide.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return Last(false);
+        if (n < wide.size()) {
+            wide.resize(n);
+            break;
+        }
+        wide.resize(n);
+    }
+    constexpr std::wstring_view kLongUnc = L"\\\\?\\UNC\\", kLong = L"\\\\?\\";
+    if (wide.starts_with(kLongUnc)) wide = L"\\\\" + wide.substr(kLongUnc.size());
+    else if (wide.starts_with(kLong)) wide.erase(0, kLong.size());
+    if (!ToUtf8(wide, path)) return Status(Fault::InvalidName);
+    return Status();
+}
+
 class Win32System final : public System {
 public:
     std::uint32_t User() override { return 0; }
@@ -116,6 +138,14 @@ public:
         }
         folder = Of(h);
         return Status();
+    }
+
+    // Where from is now, by its handle, not by the path it was opened at.
+    Status OpenFolderIn(Handle from, const std::string& path, Handle& folder) override {
+        if (IsAbsolutePath(path)) return OpenFolder(path, folder);
+        std::string at;
+        if (Status s = FinalPath(H(from), at); !s.ok()) return s;
+        return OpenFolder(at + "\\" + path, folder);
     }
 
     Status Look(Handle folder, const std::string& name, Facts& facts, bool& exists) override {
