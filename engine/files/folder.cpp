@@ -79,6 +79,10 @@ Status Folder::Publish(Temporary& temp, const File& file, const std::string& nam
 
 void Folder::Discard(Temporary& temp) const { Sys().Discard(handle_, temp); }
 
+Status Folder::FreeSpace(Space& space) const {
+    return Named(Sys().FreeSpace(handle_, space), path_.empty() ? std::string(".") : path_);
+}
+
 Status Folder::Flush(const File& inIt) const {
     return Named(Sys().FlushFolder(handle_, inIt.handle()), path_.empty() ? std::string(".") : path_);
 }

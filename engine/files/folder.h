@@ -41,6 +41,7 @@ public:
     [[nodiscard]] Status CreateTemporary(Temporary& temp, File& file, const std::string& shownAs) const;
     [[nodiscard]] Status Publish(Temporary& temp, const File& file, const std::string& name) const;
     void Discard(Temporary& temp) const;
+    [[nodiscard]] Status FreeSpace(Space& space) const;
     // Its names reach the disk; inIt is a file in it, for a folder that cannot be flushed itself.
     [[nodiscard]] Status Flush(const File& inIt) const;
 

@@ -25,7 +25,7 @@ const char* Name(Op op) {
         "open folder", "look",  "read link",   "open",           "may write", "remove",
         "create temporary", "publish", "flush folder", "measure",
         "read",        "write", "copy range",  "truncate",       "keep attributes", "lock",
-        "start write-back", "flush", "can flush volume", "flush volume", "close", "name fits", "open folder in"};
+        "start write-back", "flush", "can flush volume", "flush volume", "close", "name fits", "open folder in", "free space"};
     static_assert(std::size(names) == static_cast<std::size_t>(Op::Count));
     return names[static_cast<int>(op)];
 }
@@ -141,6 +141,12 @@ Status FaultyAccess::NameFits(Handle folder, const std::string& name, bool& fits
     const Serial lock(mutex_);
     if (Hit(Op::NameFits, PathIn(folder, name), false)) return Refuse();
     return inner_.NameFits(folder, name, fits);
+}
+
+Status FaultyAccess::FreeSpace(Handle folder, engine::Space& space) {
+    const Serial lock(mutex_);
+    if (Hit(Op::FreeSpace, Of(folder).path, false)) return Refuse();
+    return inner_.FreeSpace(folder, space);
 }
 
 Status FaultyAccess::Remove(Handle folder, const std::string& name) {

@@ -278,6 +278,10 @@ Status PowerLoss::NameFits(engine::Handle folder, const std::string& name, bool&
     const Serial lock(mutex_);
     return Down() ? Off() : inner_.NameFits(folder, name, fits);
 }
+Status PowerLoss::FreeSpace(engine::Handle folder, engine::Space& space) {
+    const Serial lock(mutex_);
+    return Down() ? Off() : inner_.FreeSpace(folder, space);
+}
 Status PowerLoss::Remove(engine::Handle folder, const std::string& name) {
     const Serial lock(mutex_);
     return Down() ? Off() : inner_.Remove(folder, name);

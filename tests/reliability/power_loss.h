@@ -45,6 +45,7 @@ public:
                         engine::Handle& file) override;
     engine::Status MayWrite(engine::Handle folder, const std::string& name) override;
     engine::Status NameFits(engine::Handle folder, const std::string& name, bool& fits) override;
+    engine::Status FreeSpace(engine::Handle folder, engine::Space& space) override;
     engine::Status Remove(engine::Handle folder, const std::string& name) override;
     engine::Status CreateTemporary(engine::Handle folder, engine::Temporary& temp) override;
     engine::Status Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) override;

@@ -19,6 +19,7 @@
 #include "system/posix/calls.h"
 #include "system/posix/errno_fault.h"
 #include "system/posix/splice_pipe.h"
+#include "system/posix/volume_rules.h"
 #include "system/hidden_names.h"
 #include "system/system.h"
 
@@ -254,13 +255,10 @@ public:
     }
 
     Status NameFits(Handle folder, const std::string& name, bool& fits) override {
-        errno = 0;
-        const long limit = Os().Fpathconf(Fd(folder), _PC_NAME_MAX);
-        // -1 without an error: the file system sets no limit.
-        if (limit < 0 && errno != 0) return Failure(errno, false);
-        fits = limit < 0 || name.size() <= static_cast<std::size_t>(limit);
-        return Status();
+        return NameFitsIn(Fd(folder), name, fits);
     }
+
+    Status FreeSpace(Handle folder, Space& space) override { return FreeSpaceIn(Fd(folder), space); }
 
     Status Remove(Handle folder, const std::string& name) override {
         if (Os().Unlinkat(Fd(folder), name.c_str()) != 0) return Failure(errno, true);

@@ -251,6 +251,20 @@ public:
         return Status();
     }
 
+    Status FreeSpace(Handle folder, Space& space) override {
+        space = Space();
+        FILE_FS_FULL_SIZE_INFORMATION info{};
+        IO_STATUS_BLOCK io{};
+        // Where the volume does not say, the disk decides when it is written.
+        if (!NT_SUCCESS(NtQueryVolumeInformationFile(H(folder), &io, &info, sizeof info, FileFsFullSizeInformation)))
+            return Status();
+        space.known = true;
+        space.unit = std::uint64_t{info.SectorsPerAllocationUnit} * info.BytesPerSector;
+        // What this user's quota leaves.
+        space.bytes = static_cast<std::uint64_t>(info.CallerAvailableAllocationUnits.QuadPart) * space.unit;
+        return Status();
+    }
+
     Status Remove(Handle folder, const std::string& name) override {
         std::wstring wide;
         if (Status s = ComponentName(name, wide); !s.ok()) return s;
