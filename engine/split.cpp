@@ -207,7 +207,7 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     tpl.iPieceCount = static_cast<std::int16_t>(count);
     tpl.lFirstIndex = 0;
     // The source and the set stay held until the template is named.
-    return WriteTemplate(folder, templateName, tpl, &split.sourceId);
+    return WriteTemplate(folder, templateName, tpl, &split.sourceId, &written);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // to one where an old piece is rewritten in place. That file is neither
 // written nor even opened.
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,28 @@ INSTANTIATE_TEST_SUITE_P(
                                ASSERT_EQ(symlink((dir / "mine").c_str(), piece.c_str()), 0);
                            }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A link put at the template's name once it was checked, leading to a piece
+// just written: the template is not named there.
+TEST(TemplateRace, ALinkToAPieceMadeAtTheTemplatesNameMeanwhileIsRefused) {
+    TempDir dir;
+    const auto source = Pattern(3000, 5);
+    dir.Write("src", source);
+    FaultyAccess race(Op::Count, 0, engine::Fault::None);
+    // The template's hidden file is the split's only one.
+    race.Before(Op::CreateTemporary, 1,
+                [&] { ASSERT_EQ(symlink("src.001", (dir / "src.tpl").c_str()), 0); });
+    std::string error;
+    {
+        Installed installed(race);
+        EXPECT_FALSE(engine::SplitFile(dir / "src", error, 1000));
+    }
+    EXPECT_EQ(error, engine::Describe(engine::Fault::NamesShareAFile, dir / "src.tpl"));
+    EXPECT_EQ(dir.Read("src.001"), PieceRecord(Slice(source, 1000, 2000)));
+    struct stat st {};
+    ASSERT_EQ(lstat((dir / "src.tpl").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the template took the name";
+}
 
 // A piece name that is a relative link into a subfolder is followed from
 // the folder the split opened, not from that folder's path: another folder
