@@ -95,12 +95,15 @@ bool LosesDataIfIgnored(const FaultyAccess& fa, Op op) {
 }
 
 // The file a failure is told about: a temporary file's failures name the
-// file it was made for, and those of opening the source's folder the source.
+// file it was made for, those of opening the source's folder the source, and
+// those of flushing a volume the folder.
 std::string Culprit(const FaultyAccess& fa, const Injection& inj, const std::string& writing,
                     const std::string& source) {
     const bool opening = inj.op == Op::OpenFolder || inj.op == Op::Measure;
     const std::string within = fa.failedPath() + TempDir::kSeparator;
     if (opening && source.compare(0, within.size(), within) == 0) return source;
+    // A volume is flushed through a file on it, and told with the file's folder.
+    if (inj.op == Op::FlushVolume) return fa.failedPath().substr(0, fa.failedPath().find_last_of(TempDir::kSeparator));
     return fa.failedOnTemporary() ? writing : fa.failedPath();
 }
 
