@@ -1,5 +1,6 @@
 // Files another program holds open, as Windows keeps them from being written
-// or replaced: a piece held is found before a re-split changes anything.
+// or replaced: a piece held is found before a re-split changes anything, and
+// an output held is neither replaced nor written in place.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,19 @@ TEST_F(HeldFiles, APieceHeldIsFoundBeforeAReSplitChangesAnything) {
     EXPECT_EQ(error, Describe(Fault::InUse, dir / "src.003"));
     EXPECT_EQ(dir.Read("src.tpl"), tpl);
     EXPECT_EQ(dir.Read("src.000"), first);
+}
+
+// A program that keeps a file open and lets others write it, but not remove
+// or rename over it: the rename is refused as a folder's refusal would be,
+// and the output must still not be written in place.
+TEST_F(HeldFiles, AnOutputHeldIsInUseAndNotWrittenInPlace) {
+    dir.Write("out", std::string("old"));
+    HeldOpen log(dir / "out", FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(log.held());
+    engine::Status why;
+    EXPECT_FALSE(engine::AssembleFile(dir / "src.tpl", dir / "out", why));
+    EXPECT_EQ(why.Describe(), Describe(Fault::InUse, dir / "out"));
+    EXPECT_EQ(dir.Read("out"), Bytes({'o', 'l', 'd'}));
 }
 
 }  // namespace

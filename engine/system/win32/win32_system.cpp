@@ -327,12 +327,16 @@ public:
         if (!MarkForDeletion(H(temp.file), false) || !RenameByHandle(H(temp.file), H(folder), wide)) {
             const DWORD error = GetLastError();
             Discard(folder, temp);
-            // A folder at the name refuses the rename as access denied.
+            // A folder at the name refuses the rename as access denied, and
+            // so does a file another program holds without sharing its
+            // removal: told apart, so that the caller never takes the second
+            // for a folder's refusal and writes into the file instead.
             Facts facts;
             bool exists = false;
-            if (error == ERROR_ACCESS_DENIED && Look(folder, name, facts, exists).ok() && exists &&
-                facts.kind == Kind::Folder)
-                return Status(Fault::IsFolder, {}, static_cast<int>(error));
+            if (error == ERROR_ACCESS_DENIED && Look(folder, name, facts, exists).ok() && exists) {
+                if (facts.kind == Kind::Folder) return Status(Fault::IsFolder, {}, static_cast<int>(error));
+                if (HeldByAnother(folder, wide)) return Status(Fault::InUse, {}, ERROR_SHARING_VIOLATION);
+            }
             return Failure(error, true);
         }
         temp.hidden.clear();
@@ -438,6 +442,14 @@ public:
     }
 
 private:
+    // Whether another program has name open without letting it be removed.
+    static bool HeldByAnother(Handle folder, const std::wstring& name) {
+        HANDLE h = nullptr;
+        const Status s = OpenRelative(H(folder), name, {DELETE, kShareAll, FILE_OPEN, FILE_NON_DIRECTORY_FILE}, true, h);
+        if (s.ok()) CloseHandle(h);
+        return s.fault() == Fault::InUse;
+    }
+
     HiddenNames names_{NameSeed()};
 };
 
