@@ -140,12 +140,37 @@ public:
         return Status();
     }
 
-    // Where from is now, by its handle, not by the path it was opened at.
+    // Where from is now: each component opened relative to the folder before
+    // it, by handle. The native calls know no "..", and a link on the way is
+    // opened as itself: those go by the path from is at now (which wine
+    // gives as it was opened).
     Status OpenFolderIn(Handle from, const std::string& path, Handle& folder) override {
         if (IsAbsolutePath(path)) return OpenFolder(path, folder);
-        std::string at;
-        if (Status s = FinalPath(H(from), at); !s.ok()) return s;
-        return OpenFolder(at + "\\" + path, folder);
+        HANDLE at = nullptr;
+        if (!DuplicateHandle(GetCurrentProcess(), H(from), GetCurrentProcess(), &at, 0, FALSE, DUPLICATE_SAME_ACCESS))
+            return Last(false);
+        for (std::size_t begin = 0; begin <= path.size();) {
+            const std::size_t end = std::min(path.find_first_of("\\/", begin), path.size());
+            const std::string part = path.substr(begin, end - begin);
+            begin = end + 1;
+            if (part.empty() || part == ".") continue;
+            std::wstring wide;
+            HANDLE next = nullptr;
+            Facts facts;
+            const bool walked = part != ".." && ComponentName(part, wide).ok() && OpenSubfolder(at, wide, next).ok() &&
+                                FactsOf(next, facts).ok() && facts.kind == Kind::Folder;
+            if (!walked) {
+                if (next) CloseHandle(next);
+                CloseHandle(at);
+                std::string base;
+                if (Status s = FinalPath(H(from), base); !s.ok()) return s;
+                return OpenFolder(base + "\\" + path, folder);
+            }
+            CloseHandle(at);
+            at = next;
+        }
+        folder = Of(at);
+        return Status();
     }
 
     Status Look(Handle folder, const std::string& name, Facts& facts, bool& exists) override {
@@ -442,6 +467,18 @@ public:
     }
 
 private:
+    // A folder in folder, with as much access as this user has: write access
+    // lets it be flushed.
+    static Status OpenSubfolder(HANDLE folder, const std::wstring& name, HANDLE& opened) {
+        Status s;
+        for (ACCESS_MASK access : {ACCESS_MASK{GENERIC_READ | GENERIC_WRITE}, ACCESS_MASK{GENERIC_READ},
+                                   ACCESS_MASK{FILE_TRAVERSE}}) {
+            s = OpenRelative(folder, name, {access, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE}, false, opened);
+            if (s.fault() != Fault::AccessDenied) break;
+        }
+        return s;
+    }
+
     // Whether another program has name open without letting it be removed.
     static bool HeldByAnother(Handle folder, const std::wstring& name) {
         HANDLE h = nullptr;
