@@ -49,10 +49,13 @@ struct Injection {
 // Every fallible call the engine makes on files, each with a fault it can really meet.
 const Injection kInjections[] = {
     {Op::OpenFolder, Fault::AccessDenied},
+    {Op::OpenFolderIn, Fault::AccessDenied},
     {Op::Look, Fault::AccessDenied},
     {Op::ReadLink, Fault::ReadError},
     {Op::Open, Fault::AccessDenied},
     {Op::MayWrite, Fault::AccessDenied},
+    {Op::NameFits, Fault::ReadError},
+    {Op::FreeSpace, Fault::ReadError},
     {Op::Remove, Fault::AccessDenied},
     {Op::CreateTemporary, Fault::DiskFull},
     {Op::Publish, Fault::WriteError},
