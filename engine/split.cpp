@@ -19,6 +19,7 @@
 #include "format/template_record.h"
 #include "files/write_at_name.h"
 #include "files/written_files.h"
+#include "split_checks.h"
 
 namespace engine {
 namespace {
@@ -75,17 +76,6 @@ struct Split {
     SetLocks& locks;
     WrittenFiles& written;
 };
-
-// Every name of the set fits its folder; found before anything is touched.
-Status NamesFit(const Split& split, std::int32_t count, const std::string& templateName) {
-    for (const std::string& name : {PieceFileName(split.leaf, count - 1), templateName}) {
-        bool fits = true;
-        if (Status s = Named(Sys().NameFits(split.folder.handle(), name, fits), split.folder.PathOf(name)); !s.ok())
-            return s;
-        if (!fits) return Status(Fault::NameTooLong, split.folder.PathOf(name));
-    }
-    return Status();
-}
 
 // One piece record: header, size bytes of the source from offset at, lSize.
 // Pieces that fit the copy buffer come from the read-ahead, so that small
@@ -192,9 +182,11 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     WrittenFiles written(folder.facts().id.volume, static_cast<std::size_t>(count));
     const Split split{folder, LeafOf(sourcePath), in, facts.id, copier, flush, locks, written};
     const std::string templateName = TemplateFileName(split.leaf);
-    if (Status s = NamesFit(split, count, templateName); !s.ok()) return s;
     // One split or assembly of the set at a time: the set is held through its first piece.
     if (Status s = locks.HoldAt(folder, PieceFileName(split.leaf, 0), true); !s.ok()) return s;
+    // From here on only the disk, or another program, can stop the split.
+    const SetToWrite set{folder, split.leaf, facts.id, count, unit, length, record.size()};
+    if (Status s = CheckSet(set); !s.ok()) return s;
     if (Status s = RemoveOlderTemplate(split, templateName); !s.ok()) return s;
 
     ReadAhead ahead(in, copier.readArea(), Copier::kBufferSize + Copier::kPage, static_cast<std::uint64_t>(length));
@@ -215,7 +207,7 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     tpl.iPieceCount = static_cast<std::int16_t>(count);
     tpl.lFirstIndex = 0;
     // The source and the set stay held until the template is named.
-    return WriteTemplate(folder, templateName, tpl, &split.sourceId);
+    return WriteTemplate(folder, templateName, tpl, &split.sourceId, &written);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ Status PieceFlush::Finished(File& file, const Folder& folder, std::uint64_t leng
             bool can = false;
             // A file system that cannot be asked gets a flush of each piece.
             if (!Sys().CanFlushVolume(file.handle(), can).ok()) can = false;
-            volumes_.push_back(Volume{id, can, File()});
+            volumes_.push_back(Volume{id, can, File(), folder.path().empty() ? std::string(".") : folder.path()});
             volume = &volumes_.back();
         }
     }
@@ -47,7 +47,7 @@ Status PieceFlush::Finished(File& file, const Folder& folder, std::uint64_t leng
         const bool kept = !volume->first.open();
         if (length < kStartWriteBack && !kept) {
             smallBytes_ += length;
-            if (smallBytes_ >= kVolumeStep && writeBack_.FlushVolumeOf(volume->first)) smallBytes_ = 0;
+            if (smallBytes_ >= kVolumeStep && writeBack_.FlushVolumeOf(volume->first, volume->folder)) smallBytes_ = 0;
             return Status();
         }
         if (length >= kStartWriteBack && length < kStartInLine && !kept) {
@@ -72,7 +72,7 @@ Status PieceFlush::Finish() {
     // Data and names alike: the folders of these need no flush of their own.
     for (Volume& v : volumes_) {
         if (!v.whole) continue;
-        if (Status s = v.first.Named(Sys().FlushVolume(v.first.handle())); !s.ok()) return s;
+        if (Status s = Named(Sys().FlushVolume(v.first.handle()), v.folder); !s.ok()) return s;
     }
     if (homeNames_) {
         const Volume* v = Of(home_->facts().id.volume);

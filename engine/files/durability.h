@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <splitmerge/errors.h>
@@ -41,6 +42,7 @@ private:
         std::uint64_t id = 0;
         bool whole = false;  // flushed at once at the end
         File first;          // the first piece finished on it
+        std::string folder;  // that piece's folder, which a failed flush of the volume names
     };
     Volume* Of(std::uint64_t id);
 

@@ -28,6 +28,17 @@ Status Folder::Open(const std::string& path, Folder& folder) {
     opened.path_ = path;
     const std::string shown = path.empty() ? std::string(".") : path;
     if (Status s = Sys().OpenFolder(shown, opened.handle_); !s.ok()) return Named(s, shown);
+    return Measured(opened, shown, folder);
+}
+
+Status Folder::OpenIn(const std::string& relative, const std::string& shown, Folder& folder) const {
+    Folder opened;
+    opened.path_ = shown;
+    if (Status s = Sys().OpenFolderIn(handle_, relative, opened.handle_); !s.ok()) return Named(s, shown);
+    return Measured(opened, shown, folder);
+}
+
+Status Folder::Measured(Folder& opened, const std::string& shown, Folder& folder) {
     if (Status s = Sys().Measure(opened.handle_, opened.facts_); !s.ok()) return Named(s, shown);
     if (opened.facts_.kind != Kind::Folder) return Status(Fault::NotAFolder, shown);
     folder = std::move(opened);
@@ -67,6 +78,10 @@ Status Folder::Publish(Temporary& temp, const File& file, const std::string& nam
 }
 
 void Folder::Discard(Temporary& temp) const { Sys().Discard(handle_, temp); }
+
+Status Folder::FreeSpace(Space& space) const {
+    return Named(Sys().FreeSpace(handle_, space), path_.empty() ? std::string(".") : path_);
+}
 
 Status Folder::Flush(const File& inIt) const {
     return Named(Sys().FlushFolder(handle_, inIt.handle()), path_.empty() ? std::string(".") : path_);

@@ -22,6 +22,9 @@ public:
 
     // Opens the folder at path ("" for the current one) and measures it.
     [[nodiscard]] static Status Open(const std::string& path, Folder& folder);
+    // Opens the folder at relative, starting in this one wherever it is now;
+    // shown is its path as messages tell it.
+    [[nodiscard]] Status OpenIn(const std::string& relative, const std::string& shown, Folder& folder) const;
 
     Handle handle() const { return handle_; }
     const std::string& path() const { return path_; }
@@ -38,10 +41,13 @@ public:
     [[nodiscard]] Status CreateTemporary(Temporary& temp, File& file, const std::string& shownAs) const;
     [[nodiscard]] Status Publish(Temporary& temp, const File& file, const std::string& name) const;
     void Discard(Temporary& temp) const;
+    [[nodiscard]] Status FreeSpace(Space& space) const;
     // Its names reach the disk; inIt is a file in it, for a folder that cannot be flushed itself.
     [[nodiscard]] Status Flush(const File& inIt) const;
 
 private:
+    [[nodiscard]] static Status Measured(Folder& opened, const std::string& shown, Folder& folder);
+
     Handle handle_ = kNoHandle;
     std::string path_;
     Facts facts_;

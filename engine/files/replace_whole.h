@@ -8,6 +8,7 @@
 #include <splitmerge/errors.h>
 #include "files/file.h"
 #include "files/target.h"
+#include "files/written_files.h"
 
 namespace engine {
 
@@ -15,9 +16,11 @@ namespace engine {
 // flushed, then given the name, and the folder flushed. The old file's
 // owner, group and permissions carry over; a symbolic link that led to it
 // keeps pointing there. A name that leads to notThis, even one made while
-// writing, is refused (SameAsSource, told as asked). folderRefused is set
-// when the folder would not take a new file or the new name.
+// writing, is refused (SameAsSource, told as asked), and so is one that
+// leads to a file of written (NamesShareAFile). folderRefused is set when the
+// folder would not take a new file or the new name.
 [[nodiscard]] Status ReplaceWhole(const Target& target, const FileId* notThis, const std::string& asked,
-                                  const WriteBody& write, bool* folderRefused = nullptr);
+                                  const WriteBody& write, bool* folderRefused = nullptr,
+                                  const WrittenFiles* written = nullptr);
 
 }  // namespace engine

@@ -38,9 +38,13 @@ Status FindTarget(const Folder& start, const std::string& name, Target& target) 
         if (Status s = folder.ReadLink(target.name, link); !s.ok()) return s;
         const std::string next = IsAbsolutePath(link) ? link : folder.PathOf(link);
         if (LeafOf(link) != link) {
-            // The link leads into another folder, which is opened in turn.
+            // The link leads into another folder, which is opened in turn:
+            // a relative one from the folder that holds the link, wherever
+            // that folder is by now.
             Folder opened;
-            if (Status s = Folder::Open(FolderOf(next), opened); !s.ok()) return s;
+            const Status s = IsAbsolutePath(link) ? Folder::Open(FolderOf(link), opened)
+                                                  : folder.OpenIn(FolderOf(link), FolderOf(next), opened);
+            if (!s.ok()) return s;
             target.own = std::move(opened);
             target.folder = &target.own;
         }

@@ -33,11 +33,11 @@ bool WriteBackThread::Take(File& file) {
     return true;
 }
 
-bool WriteBackThread::FlushVolumeOf(const File& file) {
+bool WriteBackThread::FlushVolumeOf(const File& file, const std::string& shownAs) {
     std::unique_lock lock(mutex_);
     if (stopping_ || volumeBusy_ || !Started()) return false;
     volumeBusy_ = true;
-    queue_.push_back(Job{File(), file.handle(), file.path()});
+    queue_.push_back(Job{File(), file.handle(), shownAs});
     lock.unlock();
     wake_.notify_one();
     return true;

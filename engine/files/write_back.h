@@ -31,8 +31,9 @@ public:
     // do already or cannot be started.
     bool Take(File& file);
     // Flushes the volume of file, which stays the caller's and open until
-    // Finish; false when a flush is still waiting or running.
-    bool FlushVolumeOf(const File& file);
+    // Finish, a failure told as shownAs (its folder); false when a flush is
+    // still waiting or running.
+    bool FlushVolumeOf(const File& file, const std::string& shownAs);
     // Waits until every file taken is started and closed; the first failure.
     [[nodiscard]] Status Finish();
 

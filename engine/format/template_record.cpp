@@ -33,17 +33,20 @@ Status EncodeTemplate(const SplitTemplate& tpl, std::vector<std::uint8_t>& bytes
 }
 
 Status WriteTemplate(const Folder& folder, const std::string& name, const SplitTemplate& tpl,
-                     const FileId* notThis) {
+                     const FileId* notThis, const WrittenFiles* written) {
     std::vector<std::uint8_t> bytes;
     if (Status s = EncodeTemplate(tpl, bytes); !s.ok()) return s;
     Target target;
     const std::string asked = folder.PathOf(name);
     if (Status s = FindTarget(folder, name, target); !s.ok()) return s;
     if (Status s = Writable(target, notThis, asked); !s.ok()) return s;
-    return ReplaceWhole(target, notThis, asked, [&](const File& file) {
-        const ByteSpan part{bytes.data(), bytes.size()};
-        return file.Write(std::span(&part, 1));
-    });
+    return ReplaceWhole(
+        target, notThis, asked,
+        [&](const File& file) {
+            const ByteSpan part{bytes.data(), bytes.size()};
+            return file.Write(std::span(&part, 1));
+        },
+        nullptr, written);
 }
 
 Status ReadTemplate(const std::string& path, SplitTemplate& tpl) {

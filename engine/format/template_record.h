@@ -10,6 +10,7 @@
 
 #include "files/file.h"
 #include "files/folder.h"
+#include "files/written_files.h"
 #include "system/system.h"
 
 namespace engine {
@@ -18,9 +19,10 @@ namespace engine {
 [[nodiscard]] Status EncodeTemplate(const SplitTemplate& tpl, std::vector<std::uint8_t>& bytes);
 
 // Replaces name in folder whole with tpl's record; a name that leads to
-// notThis is refused.
+// notThis, or to one of the files written, is refused, up to the moment the
+// record takes the name.
 [[nodiscard]] Status WriteTemplate(const Folder& folder, const std::string& name, const SplitTemplate& tpl,
-                                   const FileId* notThis);
+                                   const FileId* notThis, const WrittenFiles* written = nullptr);
 [[nodiscard]] Status ReadTemplate(const std::string& path, SplitTemplate& tpl);
 // The record of an open template file, measured as facts, from its position.
 // With stored, the path's bytes go there too, and bytes that are none in this

@@ -62,6 +62,15 @@ enum class Access {
     IntoDevice,  // an existing pipe or device, to write into; opening never waits for a reader
 };
 
+// Room on a folder's volume for new data, as far as its file system says.
+struct Space {
+    bool known = false;       // false where the file system does not say
+    std::uint64_t bytes = 0;  // free for this user
+    std::uint64_t unit = 1;   // a file takes whole units of this many bytes
+    bool countsFiles = false; // its files are counted (inodes)
+    std::uint64_t files = 0;  // new files it still takes, where it counts them
+};
+
 struct ByteSpan {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
@@ -87,6 +96,8 @@ public:
     // (foreign_names.h), whatever the machine's settings. A folder that may
     // be written but not listed opens too.
     [[nodiscard]] virtual Status OpenFolder(const std::string& path, Handle& folder) = 0;
+    // The same, a relative path starting in from, wherever from is now.
+    [[nodiscard]] virtual Status OpenFolderIn(Handle from, const std::string& path, Handle& folder) = 0;
     // What is at name, the link itself if it is one; exists false when nothing is.
     [[nodiscard]] virtual Status Look(Handle folder, const std::string& name, Facts& facts, bool& exists) = 0;
     [[nodiscard]] virtual Status ReadLink(Handle folder, const std::string& name, std::string& target) = 0;
@@ -95,10 +106,12 @@ public:
     [[nodiscard]] virtual Status Open(Handle folder, const std::string& name, Access access, Handle& file) = 0;
     // Whether this user may write the file at name, not only its folder.
     [[nodiscard]] virtual Status MayWrite(Handle folder, const std::string& name) = 0;
-    // Whether the folder's file system takes a name this long (POSIX counts
-    // bytes, Windows UTF-16 units), so that a set can be refused before any
-    // of it is written.
+    // Whether the folder's file system takes name, counted in its own units
+    // (bytes, or UTF-16 units on FAT, exFAT and NTFS), so that a set can be
+    // refused before any of it is written.
     [[nodiscard]] virtual Status NameFits(Handle folder, const std::string& name, bool& fits) = 0;
+    // What room the folder's volume has left; not known where it does not say.
+    [[nodiscard]] virtual Status FreeSpace(Handle folder, Space& space) = 0;
     [[nodiscard]] virtual Status Remove(Handle folder, const std::string& name) = 0;
     // A new empty file in folder that no name leads to yet, and that nothing
     // is left of if the process dies (where the system allows that).

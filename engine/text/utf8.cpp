@@ -37,6 +37,17 @@ bool IsUtf8(std::string_view in) noexcept {
     return true;
 }
 
+std::size_t Utf16Units(std::string_view in) noexcept {
+    std::size_t units = 0;
+    for (std::size_t pos = 0; pos < in.size();) {
+        const std::size_t n = Utf8SequenceLength(in, pos);
+        // Beyond the first plane: a surrogate pair.
+        units += n == 4 ? 2 : 1;
+        pos += n == 0 ? 1 : n;
+    }
+    return units;
+}
+
 std::string ShowableUtf8(std::string_view in) {
     std::string out;
     out.reserve(in.size());

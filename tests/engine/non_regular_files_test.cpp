@@ -23,7 +23,7 @@ struct LinkCase {
     const char* name;
     const char* culprit;  // the name that leads to the source
     std::function<int(TempDir&)> make;  // links to "data", which holds the source's bytes
-    std::vector<std::string> before;    // pieces written before the culprit is reached
+    std::vector<std::string> before;    // names written before the culprit is found
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    d.HardLink("data", "a.001");
                                    return 0;
                                },
-                               {"a.000"}}),
+                               {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Symbolic links on Windows: tests/win32 (wine makes none).

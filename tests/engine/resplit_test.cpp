@@ -1,5 +1,6 @@
-// Splitting a changed file again over its older set: a failure half way must
-// never leave the older template over a mixture of old and new pieces.
+// Splitting a changed file again over its older set: a failure that can be
+// known first leaves the older set whole; one half way (the failure walks)
+// never leaves the older template over a mixture of old and new pieces.
 #include <gtest/gtest.h>
 
 #include <splitmerge/engine.h>
@@ -24,18 +25,18 @@ protected:
     const Bytes new_ = Pattern(1600, 2);
 };
 
-TEST_F(Resplit, AFailureHalfWayLeavesNoTemplateSoNothingMixedAssembles) {
-    const std::string eighth = dir_ / "m.bin.008";
-    dir_.Remove("m.bin.008");
-    dir_.MakeFolder("m.bin.008");  // piece 8 cannot be written
+TEST_F(Resplit, APieceNameItCannotWriteIsFoundBeforeTheOlderSetIsTouched) {
+    const Bytes longer = Pattern(1700, 2);  // 17 pieces: one more than the older set
+    dir_.Write("m.bin", longer);
+    dir_.MakeFolder("m.bin.016");
+    const Bytes tpl = dir_.Read("m.bin.tpl"), first = dir_.Read("m.bin.000");
     std::string error;
     EXPECT_FALSE(engine::SplitFile(dir_ / "m.bin", error, 100));
-    EXPECT_EQ(error, Describe(Fault::IsFolder, eighth));
-    EXPECT_FALSE(dir_.Exists("m.bin.tpl"));
-    EXPECT_EQ(dir_.Read("m.bin.007"), PieceRecord(Slice(new_, 700, 800)));
-    EXPECT_EQ(dir_.Read("m.bin.009"), PieceRecord(Slice(old_, 900, 1000)));
-    EXPECT_FALSE(engine::AssembleFile(dir_ / "m.bin.tpl", dir_ / "out"));
-    EXPECT_FALSE(dir_.Exists("out"));
+    EXPECT_EQ(error, Describe(Fault::IsFolder, dir_ / "m.bin.016"));
+    EXPECT_EQ(dir_.Read("m.bin.tpl"), tpl);
+    EXPECT_EQ(dir_.Read("m.bin.000"), first);
+    ASSERT_TRUE(engine::AssembleFile(dir_ / "m.bin.tpl", dir_ / "out"));
+    EXPECT_EQ(dir_.Read("out"), old_);
 }
 
 TEST_F(Resplit, ARefusedSplitTouchesNothingAndTheOlderSetStillAssembles) {

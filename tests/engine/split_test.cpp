@@ -148,14 +148,14 @@ TEST(SplitSource, FailuresNameTheSourceAndCreateNothing) {
     EXPECT_EQ(dir.List(), made);
 }
 
-TEST(SplitOutput, APieceThatCannotBeWrittenStopsBeforeTheTemplate) {
+TEST(SplitOutput, APieceThatCannotBeWrittenStopsBeforeAnyPiece) {
     TempDir dir;
     dir.Write("src", Pattern(30));
     dir.MakeFolder("src.001");
     std::string error;
     EXPECT_FALSE(engine::SplitFile(dir / "src", error, 10));
     EXPECT_EQ(error, Describe(Fault::IsFolder, dir / "src.001"));
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"src", "src.000", "src.001"}));
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"src", "src.001"}));
 }
 
 TEST(SplitOutput, ATemplatePathThatIsAFolderStopsBeforeAnyPiece) {

@@ -96,3 +96,36 @@ quiet() {
 mounted() {
     mounts+=("$1")
 }
+
+# need_removable FS: skips unless the tools of FS (fat | exfat | ntfs) are here.
+need_removable() {
+    [ -c /dev/fuse ] || skip "no FUSE here (/dev/fuse is missing)"
+    case $1 in
+    fat) need mkfs.vfat dosfstools; need fusefat fusefat ;;
+    exfat) need mkfs.exfat exfatprogs; need mount.exfat-fuse exfat-fuse; need losetup mount ;;
+    ntfs) need mkntfs ntfs-3g; need ntfs-3g ntfs-3g ;;
+    *) echo "unknown file system $1"; exit 2 ;;
+    esac
+}
+
+# mount_removable FS IMAGE DIR: a new FS of 64 MiB in IMAGE, mounted on DIR
+# through its FUSE daemon, as a USB stick would be.
+mount_removable() {
+    truncate -s 64M "$2"
+    case $1 in
+    fat)
+        quiet mkfs.vfat -F 32 "$2"
+        quiet fusefat -o rw+ "$2" "$3"
+        ;;
+    exfat)
+        quiet mkfs.exfat "$2"
+        attach "$2"
+        quiet mount.exfat-fuse "$dev" "$3"
+        ;;
+    ntfs)
+        quiet mkntfs -q -F -f "$2"
+        quiet ntfs-3g "$2" "$3"
+        ;;
+    esac
+    mounted "$3"
+}

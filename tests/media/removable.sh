@@ -11,14 +11,8 @@ fs=$2
 
 if [ -z "${MEDIA_STAGE:-}" ]; then
     need_root
-    [ -c /dev/fuse ] || skip "no FUSE here (/dev/fuse is missing)"
     need cmp diffutils
-    case $fs in
-    fat) need mkfs.vfat dosfstools; need fusefat fusefat ;;
-    exfat) need mkfs.exfat exfatprogs; need mount.exfat-fuse exfat-fuse; need losetup mount ;;
-    ntfs) need mkntfs ntfs-3g; need ntfs-3g ntfs-3g ;;
-    *) echo "unknown file system $fs"; exit 2 ;;
-    esac
+    need_removable "$fs"
     run_in_namespace "$@"
 fi
 work=$MEDIA_WORK
@@ -26,23 +20,7 @@ trap undo_mounts EXIT
 
 disk=$work/disk
 mkdir "$disk"
-truncate -s 64M "$work/disk.img"
-case $fs in
-fat)
-    quiet mkfs.vfat -F 32 "$work/disk.img"
-    quiet fusefat -o rw+ "$work/disk.img" "$disk"
-    ;;
-exfat)
-    quiet mkfs.exfat "$work/disk.img"
-    attach "$work/disk.img"
-    quiet mount.exfat-fuse "$dev" "$disk"
-    ;;
-ntfs)
-    quiet mkntfs -q -F -f "$work/disk.img"
-    quiet ntfs-3g "$work/disk.img" "$disk"
-    ;;
-esac
-mounted "$disk"
+mount_removable "$fs" "$work/disk.img" "$disk"
 
 # fusefat cannot make a name outside ASCII; the others take Chinese names.
 if [ "$fs" = fat ]; then

@@ -49,10 +49,13 @@ struct Injection {
 // Every fallible call the engine makes on files, each with a fault it can really meet.
 const Injection kInjections[] = {
     {Op::OpenFolder, Fault::AccessDenied},
+    {Op::OpenFolderIn, Fault::AccessDenied},
     {Op::Look, Fault::AccessDenied},
     {Op::ReadLink, Fault::ReadError},
     {Op::Open, Fault::AccessDenied},
     {Op::MayWrite, Fault::AccessDenied},
+    {Op::NameFits, Fault::ReadError},
+    {Op::FreeSpace, Fault::ReadError},
     {Op::Remove, Fault::AccessDenied},
     {Op::CreateTemporary, Fault::DiskFull},
     {Op::Publish, Fault::WriteError},
@@ -95,12 +98,15 @@ bool LosesDataIfIgnored(const FaultyAccess& fa, Op op) {
 }
 
 // The file a failure is told about: a temporary file's failures name the
-// file it was made for, and those of opening the source's folder the source.
+// file it was made for, those of opening the source's folder the source, and
+// those of flushing a volume the folder.
 std::string Culprit(const FaultyAccess& fa, const Injection& inj, const std::string& writing,
                     const std::string& source) {
     const bool opening = inj.op == Op::OpenFolder || inj.op == Op::Measure;
     const std::string within = fa.failedPath() + TempDir::kSeparator;
     if (opening && source.compare(0, within.size(), within) == 0) return source;
+    // A volume is flushed through a file on it, and told with the file's folder.
+    if (inj.op == Op::FlushVolume) return fa.failedPath().substr(0, fa.failedPath().find_last_of(TempDir::kSeparator));
     return fa.failedOnTemporary() ? writing : fa.failedPath();
 }
 

@@ -25,7 +25,7 @@ const char* Name(Op op) {
         "open folder", "look",  "read link",   "open",           "may write", "remove",
         "create temporary", "publish", "flush folder", "measure",
         "read",        "write", "copy range",  "truncate",       "keep attributes", "lock",
-        "start write-back", "flush", "can flush volume", "flush volume", "close", "name fits"};
+        "start write-back", "flush", "can flush volume", "flush volume", "close", "name fits", "open folder in", "free space"};
     static_assert(std::size(names) == static_cast<std::size_t>(Op::Count));
     return names[static_cast<int>(op)];
 }
@@ -100,6 +100,15 @@ Status FaultyAccess::OpenFolder(const std::string& path, Handle& folder) {
     return s;
 }
 
+Status FaultyAccess::OpenFolderIn(Handle from, const std::string& path, Handle& folder) {
+    const Serial lock(mutex_);
+    const std::string shown = engine::IsAbsolutePath(path) ? path : PathIn(from, path);
+    if (Hit(Op::OpenFolderIn, shown, false)) return Refuse();
+    Status s = inner_.OpenFolderIn(from, path, folder);
+    if (s.ok()) Opened(folder, OpenFile{shown});
+    return s;
+}
+
 Status FaultyAccess::Look(Handle folder, const std::string& name, Facts& facts, bool& exists) {
     const Serial lock(mutex_);
     if (Hit(Op::Look, PathIn(folder, name), false)) return Refuse();
@@ -132,6 +141,12 @@ Status FaultyAccess::NameFits(Handle folder, const std::string& name, bool& fits
     const Serial lock(mutex_);
     if (Hit(Op::NameFits, PathIn(folder, name), false)) return Refuse();
     return inner_.NameFits(folder, name, fits);
+}
+
+Status FaultyAccess::FreeSpace(Handle folder, engine::Space& space) {
+    const Serial lock(mutex_);
+    if (Hit(Op::FreeSpace, Of(folder).path, false)) return Refuse();
+    return inner_.FreeSpace(folder, space);
 }
 
 Status FaultyAccess::Remove(Handle folder, const std::string& name) {

@@ -1,5 +1,8 @@
-// A real full disk: a small tmpfs fills up in the middle of a write (or runs
-// out of inodes), the way a user's disk does. Needs root to mount.
+// A real full disk: a small tmpfs too small for a set (or short of inodes) is
+// found before the split begins; one filled by another program meanwhile
+// stops it in the middle of a write, the way a user's disk does. Needs root
+// to mount.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include <splitmerge/engine.h>
+#include "faulty_access.h"
 #include "snapshot.h"
 #include "temp_dir.h"
 
@@ -82,6 +86,7 @@ private:
 struct SplitCase {
     const char* name;
     const char* options;
+    std::size_t olderLength;  // an older set of src, split first
     std::size_t length;
     std::int32_t unit;
 };
@@ -90,28 +95,69 @@ void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class SplitOnAFullDisk : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitOnAFullDisk, SaysTheDiskIsFullKeepsWrittenPiecesAndWritesNoTemplate) {
+// What the new set needs beyond what it replaces is more than the disk has:
+// found before anything changes, and told with the folder.
+TEST_P(SplitOnAFullDisk, IsRefusedBeforeTheOlderSetIsTouched) {
     const SplitCase& c = GetParam();
     TempDir dir;
     SmallDisk disk(dir / "disk", c.options);
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
-    const Bytes source = Pattern(c.length, 3);
-    dir.Write("disk/src", source);
-
+    const Bytes older = Pattern(c.olderLength, 2);
+    dir.Write("disk/src", older);
     std::string message;
+    ASSERT_TRUE(engine::SplitFile(dir / "disk/src", message, c.unit)) << message;
+    dir.Write("disk/src", Pattern(c.length, 3));
+    const auto before = Take(dir / "disk");
+
     ASSERT_FALSE(engine::SplitFile(dir / "disk/src", message, c.unit));
+    EXPECT_EQ(message, Describe(Fault::DiskFull, dir / "disk"));
+    EXPECT_EQ(Differences(before, Take(dir / "disk")), "");
+    dir.Write("disk/src", older);
+    ASSERT_TRUE(engine::AssembleFile(dir / "disk/src.tpl", dir / "out"));
+    EXPECT_EQ(dir.Read("out"), older);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tmpfs, SplitOnAFullDisk,
+    ::testing::Values(SplitCase{"BytesRunOut", "size=64k", 10000, 40000, 4000},
+                      SplitCase{"InodesRunOut", "size=1m,nr_inodes=8", 120, 300, 50}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another program fills the disk once the split has begun: the disk stops it
+// at the piece that did not fit.
+TEST(SplitOnAFullDisk, FilledMeanwhileSaysTheDiskIsFullKeepsWrittenPiecesAndWritesNoTemplate) {
+    TempDir dir;
+    SmallDisk disk(dir / "disk", "size=128k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const Bytes source = Pattern(40000, 3);
+    const std::int32_t unit = 10000;
+    dir.Write("disk/src", source);
+    reliability::FaultyAccess filler(reliability::Op::Count, 0, Fault::None);
+    // Just before the third piece is made.
+    filler.Before(reliability::Op::Open, 3, [&] {
+        const int fd = open((dir / "disk/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        const std::string block(4096, 'f');
+        while (fd >= 0 && write(fd, block.data(), block.size()) > 0) {
+        }
+        if (fd >= 0) close(fd);
+    });
+    std::string message;
+    {
+        reliability::Installed installed(filler);
+        ASSERT_FALSE(engine::SplitFile(dir / "disk/src", message, unit));
+    }
 
     // The description names the piece that did not fit; the ones before it are whole.
-    const int count = static_cast<int>((c.length + static_cast<std::size_t>(c.unit) - 1) / static_cast<std::size_t>(c.unit));
+    const int count = 4;
     int failed = -1;
     for (int k = 0; k < count; ++k)
         if (message == Describe(Fault::DiskFull, engine::PieceFileName(dir / "disk/src", k))) failed = k;
     ASSERT_GE(failed, 0) << "unexpected description: " << message;
-    std::printf("[ disk     ] %s: piece %d of %d did not fit\n", c.name, failed + 1, count);
-    const auto files = Take(dir / "disk");
+    auto files = Take(dir / "disk");
+    files.erase("filler");
     EXPECT_EQ(files.at("src").content, AsString(source));
     for (int k = 0; k < failed; ++k) {
-        const std::size_t size = static_cast<std::size_t>(c.unit);
+        const std::size_t size = static_cast<std::size_t>(unit);
         const std::string name = engine::PieceFileName("src", k);
         ASSERT_TRUE(files.count(name)) << name;
         const std::size_t first = static_cast<std::size_t>(k) * size;
@@ -120,12 +166,6 @@ TEST_P(SplitOnAFullDisk, SaysTheDiskIsFullKeepsWrittenPiecesAndWritesNoTemplate)
     for (int k = failed + 1; k < count; ++k) EXPECT_FALSE(files.count(engine::PieceFileName("src", k)));
     EXPECT_FALSE(files.count("src.tpl"));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Tmpfs, SplitOnAFullDisk,
-    ::testing::Values(SplitCase{"BytesRunOut", "size=64k", 40000, 10000},
-                      SplitCase{"InodesRunOut", "size=1m,nr_inodes=4", 300, 50}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AssembleOnAFullDisk, FillsTheDiskThenFailsLeavingEveryOutputAsItWas) {
     TempDir dir;

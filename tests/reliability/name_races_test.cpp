@@ -3,6 +3,7 @@
 // to one where an old piece is rewritten in place. That file is neither
 // written nor even opened.
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ using reliability::FaultyAccess;
 using reliability::Installed;
 using reliability::Op;
 using testing_support::Pattern;
+using testing_support::PieceRecord;
+using testing_support::Slice;
 using testing_support::TempDir;
 
 // Runs action just before the first opening of name as access.
@@ -92,5 +95,53 @@ INSTANTIATE_TEST_SUITE_P(
                                ASSERT_EQ(symlink((dir / "mine").c_str(), piece.c_str()), 0);
                            }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A link put at the template's name once it was checked, leading to a piece
+// just written: the template is not named there.
+TEST(TemplateRace, ALinkToAPieceMadeAtTheTemplatesNameMeanwhileIsRefused) {
+    TempDir dir;
+    const auto source = Pattern(3000, 5);
+    dir.Write("src", source);
+    FaultyAccess race(Op::Count, 0, engine::Fault::None);
+    // The template's hidden file is the split's only one.
+    race.Before(Op::CreateTemporary, 1,
+                [&] { ASSERT_EQ(symlink("src.001", (dir / "src.tpl").c_str()), 0); });
+    std::string error;
+    {
+        Installed installed(race);
+        EXPECT_FALSE(engine::SplitFile(dir / "src", error, 1000));
+    }
+    EXPECT_EQ(error, engine::Describe(engine::Fault::NamesShareAFile, dir / "src.tpl"));
+    EXPECT_EQ(dir.Read("src.001"), PieceRecord(Slice(source, 1000, 2000)));
+    struct stat st {};
+    ASSERT_EQ(lstat((dir / "src.tpl").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the template took the name";
+}
+
+// A piece name that is a relative link into a subfolder is followed from
+// the folder the split opened, not from that folder's path: another folder
+// put at the path meanwhile receives nothing.
+TEST(FolderRace, ALinkIntoASubfolderLeadsFromTheFolderOpenedNotFromItsPath) {
+    TempDir dir;
+    dir.MakeFolder("work");
+    dir.MakeFolder("work/sub");
+    const auto source = Pattern(3000, 4);
+    dir.Write("work/src", source);
+    ASSERT_EQ(symlink("sub/one", (dir / "work/src.001").c_str()), 0);
+    RaceAtOpen race("src.000", Access::CreateNew, [&] {
+        dir.Rename("work", "moved");
+        dir.MakeFolder("work");
+        dir.MakeFolder("work/sub");
+    });
+    std::string error;
+    {
+        Installed installed(race);
+        EXPECT_TRUE(engine::SplitFile(dir / "work/src", error, 1000)) << error;
+    }
+    ASSERT_TRUE(race.raced());
+    EXPECT_TRUE(dir.List("work/sub").empty()) << "the folder put at the path received a piece";
+    ASSERT_TRUE(dir.Exists("moved/sub/one"));
+    EXPECT_EQ(dir.Read("moved/sub/one"), PieceRecord(Slice(source, 1000, 2000)));
+}
 
 }  // namespace

@@ -240,6 +240,53 @@ INSTANTIATE_TEST_SUITE_P(Names, ReplacedAsItIsLocked,
                                            Replaced{"FirstPieceOfTheAssembly", "src.000", 2, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A first piece the split makes anew, where none was or where the older one
+// keeps another name, holds the set from its first byte to the template:
+// another copy that finds it (through a template copied elsewhere, say)
+// waits instead of reading a mixture.
+struct NewFirstPiece {
+    const char* name;
+    std::function<void(TempDir&)> before;  // what stands beside src
+};
+
+void PrintTo(const NewFirstPiece& c, std::ostream* os) { *os << c.name; }
+
+class FirstPieceMadeAnew : public ::testing::TestWithParam<NewFirstPiece> {};
+
+TEST_P(FirstPieceMadeAnew, IsHeldUntilTheTemplateIsNamed) {
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    GetParam().before(dir);
+    bool held = false, looked = false;
+    std::string error;
+    // The third piece: the first is written and closed.
+    ASSERT_TRUE(SplitWith(
+        dir, kUnit, Op::Write, 3,
+        [&] {
+            const int fd = open((dir / "src.000").c_str(), O_RDONLY);
+            looked = fd >= 0;
+            held = looked && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            if (fd >= 0) close(fd);
+        },
+        error))
+        << error;
+    EXPECT_TRUE(looked) << "no first piece while the third was written";
+    EXPECT_TRUE(held) << "another copy could lock the new first piece";
+    EXPECT_EQ(Assembled(dir), Pattern(kLength));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, FirstPieceMadeAnew,
+    ::testing::Values(NewFirstPiece{"NoOlderSet", [](TempDir&) {}},
+                      NewFirstPiece{"OlderFirstPieceWithABackupName",
+                                    [](TempDir& dir) {
+                                        std::string error;
+                                        if (!engine::SplitFile(dir / "src", error, kUnit))
+                                            throw std::runtime_error(error);
+                                        dir.HardLink("src.000", "backup.000");
+                                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(OneAtATime, TheLocksGoWithTheProcessThatDies) {
     TempDir dir;
     dir.Write("src", Pattern(kLength));

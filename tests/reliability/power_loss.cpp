@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "text/paths.h"
+
 namespace reliability {
 namespace {
 
@@ -259,6 +261,14 @@ Status PowerLoss::ReadLink(engine::Handle folder, const std::string& name, std::
     const Serial lock(mutex_);
     return Down() ? Off() : inner_.ReadLink(folder, name, target);
 }
+Status PowerLoss::OpenFolderIn(engine::Handle from, const std::string& path, engine::Handle& folder) {
+    const Serial lock(mutex_);
+    if (Down()) return Off();
+    Status s = inner_.OpenFolderIn(from, path, folder);
+    if (s.ok()) paths_[folder] = engine::IsAbsolutePath(path) ? path : PathIn(from, path);
+    return s;
+}
+
 Status PowerLoss::MayWrite(engine::Handle folder, const std::string& name) {
     const Serial lock(mutex_);
     return Down() ? Off() : inner_.MayWrite(folder, name);
@@ -267,6 +277,10 @@ Status PowerLoss::MayWrite(engine::Handle folder, const std::string& name) {
 Status PowerLoss::NameFits(engine::Handle folder, const std::string& name, bool& fits) {
     const Serial lock(mutex_);
     return Down() ? Off() : inner_.NameFits(folder, name, fits);
+}
+Status PowerLoss::FreeSpace(engine::Handle folder, engine::Space& space) {
+    const Serial lock(mutex_);
+    return Down() ? Off() : inner_.FreeSpace(folder, space);
 }
 Status PowerLoss::Remove(engine::Handle folder, const std::string& name) {
     const Serial lock(mutex_);

@@ -38,12 +38,14 @@ public:
 
     std::uint32_t User() override { return inner_.User(); }
     engine::Status OpenFolder(const std::string& path, engine::Handle& folder) override;
+    engine::Status OpenFolderIn(engine::Handle from, const std::string& path, engine::Handle& folder) override;
     engine::Status Look(engine::Handle folder, const std::string& name, engine::Facts& facts, bool& exists) override;
     engine::Status ReadLink(engine::Handle folder, const std::string& name, std::string& target) override;
     engine::Status Open(engine::Handle folder, const std::string& name, engine::Access access,
                         engine::Handle& file) override;
     engine::Status MayWrite(engine::Handle folder, const std::string& name) override;
     engine::Status NameFits(engine::Handle folder, const std::string& name, bool& fits) override;
+    engine::Status FreeSpace(engine::Handle folder, engine::Space& space) override;
     engine::Status Remove(engine::Handle folder, const std::string& name) override;
     engine::Status CreateTemporary(engine::Handle folder, engine::Temporary& temp) override;
     engine::Status Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) override;

@@ -1,7 +1,10 @@
 // Names of a set that cannot all be written as they are: links among them
 // (a deduplicating tool, a link made by hand), a name too long for the
 // folder, a source whose size says nothing. The split refuses them before it
-// says done with a set that is wrong.
+// changes anything, and never says done with a set that is wrong.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <string>
 
 #include <splitmerge/engine.h>
+#include "snapshot.h"
 #include "temp_dir.h"
 
 namespace {
@@ -49,6 +53,7 @@ TEST_P(LinkedNames, AReSplitWritesEachNameItsOwnFileOrIsRefused) {
     ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
     c.make(dir);
     dir.Write("src", Pattern(kLength, 2));  // a new version, split again
+    const auto before = reliability::Take(dir.path());
     const bool ok = engine::SplitFile(dir / "src", error, kUnit);
     if (c.fault == Fault::None) {
         ASSERT_TRUE(ok) << error;
@@ -62,9 +67,8 @@ TEST_P(LinkedNames, AReSplitWritesEachNameItsOwnFileOrIsRefused) {
     }
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, Describe(c.fault, dir / c.at));
-    // Nothing assembles, and certainly not to something else.
-    EXPECT_FALSE(Assembles(dir, Pattern(kLength, 2)));
-    EXPECT_FALSE(engine::AssembleFile(dir / "src.tpl", dir / "out"));
+    // Found before anything changed.
+    EXPECT_EQ(reliability::Differences(before, reliability::Take(dir.path())), "");
 }
 
 void HardLink(TempDir& dir, const char* from, const char* to) {
@@ -108,12 +112,51 @@ TEST(SetNames, ANameTooLongForTheFolderIsRefusedBeforeTheOlderSetIsTouched) {
     ASSERT_TRUE(engine::SplitFile(dir / leaf, error, 600)) << error;
     const Bytes tpl = dir.Read(leaf + ".tpl"), first = dir.Read(leaf + ".000");
     EXPECT_FALSE(engine::SplitFile(dir / leaf, error, 1));  // 1200 pieces
-    EXPECT_EQ(error, Describe(Fault::NameTooLong, dir / (leaf + ".1199")));
+    EXPECT_EQ(error, Describe(Fault::NameTooLong, dir / (leaf + ".1000")));
     EXPECT_EQ(dir.Read(leaf + ".tpl"), tpl);
     EXPECT_EQ(dir.Read(leaf + ".000"), first);
     EXPECT_FALSE(dir.Exists(leaf + ".002"));
     ASSERT_TRUE(engine::AssembleFile(dir / (leaf + ".tpl"), dir / "out"));
     EXPECT_EQ(dir.Read("out"), Pattern(1200));
+}
+
+// Marked so that not even root may change it (chattr +i).
+class Immutable {
+public:
+    explicit Immutable(const std::string& path) : fd_(open(path.c_str(), O_RDONLY)) {
+        int flags = 0;
+        set_ = fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0 &&
+               (flags |= FS_IMMUTABLE_FL, ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0);
+    }
+    ~Immutable() {
+        int flags = 0;
+        if (set_ && ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            (void)ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd_ >= 0) close(fd_);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    bool set() const { return set_; }
+
+private:
+    int fd_;
+    bool set_ = false;
+};
+
+TEST(SetNames, AnImmutablePieceOfTheOlderSetIsFoundBeforeAnythingChanges) {
+    TempDir dir;
+    dir.Write("src", Pattern(kLength));
+    std::string error;
+    ASSERT_TRUE(engine::SplitFile(dir / "src", error, kUnit)) << error;
+    Immutable held(dir / "src.003");
+    if (!held.set()) GTEST_SKIP() << "this user or file system cannot mark a file immutable";
+    dir.Write("src", Pattern(kLength, 2));
+    const auto before = reliability::Take(dir.path());
+    EXPECT_FALSE(engine::SplitFile(dir / "src", error, kUnit));
+    EXPECT_EQ(error, Describe(Fault::AccessDenied, dir / "src.003"));
+    EXPECT_EQ(reliability::Differences(before, reliability::Take(dir.path())), "");
 }
 
 TEST(SetNames, ASourceThatSaysItIsEmptyButReadsDataIsNotARegularFile) {

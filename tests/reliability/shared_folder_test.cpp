@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SharedCase{"LinkAtAPiece", [](TempDir& dir) { OthersLink(dir, "shared/src.001"); }, SplitArgs,
                    [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/src.001"); },
-                   [](TempDir&) { return std::string("  added shared/src.000\n"); }},
+                   [](TempDir&) { return std::string(); }},
         // Its pieces would hand the victim's own file to the other user.
         SharedCase{"LinkAtTheSource",
                    [](TempDir& dir) {
@@ -135,6 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
                        Own(dir / "shared/src.000", kOther);
                    },
                    SplitArgs, [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/src.000"); },
+                   [](TempDir&) { return std::string(); }},
+        // Found before the pieces ahead of it are written.
+        SharedCase{"EmptyFileAtALaterPiece",
+                   [](TempDir& dir) {
+                       dir.Write("shared/src.002", std::string());
+                       chmod((dir / "shared/src.002").c_str(), 0666);
+                       Own(dir / "shared/src.002", kOther);
+                   },
+                   SplitArgs, [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "shared/src.002"); },
                    [](TempDir&) { return std::string(); }},
         // The link stands for a folder on the way to the output.
         SharedCase{"LinkOnTheWayToTheOutput",

@@ -98,6 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](TempDir& dir) { return std::vector<std::string>{"split", dir / "src", "10"}; },
                    [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "src.tpl"); }, ""},
+        // Found before the older template goes and the pieces before it are rewritten.
+        DeniedCase{"PieceOfTheOlderSetNotWritable",
+                   [](TempDir& dir) {
+                       SplitFirst(dir, "src");
+                       for (const char* name : {"src.tpl", "src.000", "src.001"}) chmod((dir / name).c_str(), 0666);
+                       chmod((dir / "src.002").c_str(), 0444);
+                   },
+                   [](TempDir& dir) { return std::vector<std::string>{"split", dir / "src", "10"}; },
+                   [](TempDir& dir) { return Describe(Fault::AccessDenied, dir / "src.002"); }, ""},
         DeniedCase{"PieceNotReadable",
                    [](TempDir& dir) {
                        SplitFirst(dir, "src");

@@ -73,8 +73,8 @@ TEST(WriteBackThread, EveryFailedFlushOfTheVolumeOnTheWayFailsTheSplit) {
         SCOPED_TRACE("flush #" + std::to_string(n) + " on " + fa.failedPath());
         ++reached;
         EXPECT_FALSE(ok);
-        // Told about the first piece, which carries the flush of its volume.
-        EXPECT_EQ(message, engine::Describe(engine::Fault::WriteError, dir / "src.000"));
+        // Told about the folder, whose volume it is.
+        EXPECT_EQ(message, engine::Describe(engine::Fault::WriteError, dir.path()));
         EXPECT_FALSE(dir.Exists("src.tpl"));
         EXPECT_TRUE(fa.openFiles().empty()) << "left open: " << fa.openFiles().front();
     }

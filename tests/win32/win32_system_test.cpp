@@ -126,6 +126,41 @@ TEST_F(Win32System, NamesStayWithTheFolderHandle) {
     EXPECT_FALSE(dir.Exists("a/x"));
 }
 
+// Where a link with a folder part leads: from where its folder is now.
+TEST_F(Win32System, FoldersOpenFromWhereTheFolderIsNow) {
+    dir.MakeFolder("a");
+    dir.MakeFolder("a/sub");
+    dir.MakeFolder("c");
+    Held a;
+    ASSERT_OK(sys.OpenFolder(dir / "a", a.h));
+    dir.Rename("a", "b");
+    dir.MakeFolder("a");
+    dir.MakeFolder("a/sub");
+    Held sub, up;
+    ASSERT_OK(sys.OpenFolderIn(a.h, "sub", sub.h));
+    Held file;
+    ASSERT_OK(sys.Open(sub.h, "x", engine::Access::CreateNew, file.h));
+    EXPECT_TRUE(dir.Exists("b/sub/x"));
+    EXPECT_FALSE(dir.Exists("a/sub/x"));
+    // Up and down again: by the path the folder is at now.
+    ASSERT_OK(sys.OpenFolderIn(sub.h, "..\\..\\c", up.h));
+    Held other;
+    ASSERT_OK(sys.Open(up.h, "y", engine::Access::CreateNew, other.h));
+    EXPECT_TRUE(dir.Exists("c/y"));
+}
+
+TEST_F(Win32System, FreeSpaceIsTheVolumes) {
+    engine::Space space;
+    ASSERT_OK(sys.FreeSpace(folder.h, space));
+    ASSERT_TRUE(space.known);
+    EXPECT_GE(space.unit, 512u);
+    ULARGE_INTEGER free{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(Wide(dir.path() + "\\").c_str(), &free, nullptr, nullptr));
+    // Others may write meanwhile; the two agree to a few MiB.
+    const auto difference = static_cast<double>(space.bytes) - static_cast<double>(free.QuadPart);
+    EXPECT_LT(difference < 0 ? -difference : difference, 64.0 * 1024 * 1024);
+}
+
 TEST_F(Win32System, SameFileByVolumeAndIndex) {
     dir.Write("p.000", "data");
     ASSERT_TRUE(CreateHardLinkW(Wide(dir / "p.001").c_str(), Wide(dir / "p.000").c_str(), nullptr)) << GetLastError();

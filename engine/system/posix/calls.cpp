@@ -33,7 +33,6 @@ ssize_t Calls::Readlinkat(int dir, const char* path, char* buf, size_t size) {
 int Calls::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int Calls::Fchown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
 int Calls::AccessToWrite(int dir, const char* path) { return ::faccessat(dir, path, W_OK, AT_EACCESS); }
-long Calls::Fpathconf(int fd, int name) { return ::fpathconf(fd, name); }
 int Calls::LinkOpenFile(int fd, int dir, const char* to) {
     // Through /proc no privilege is needed, unlike AT_EMPTY_PATH.
     const std::string self = "/proc/self/fd/" + std::to_string(fd);

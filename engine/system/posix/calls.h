@@ -34,7 +34,6 @@ public:
     virtual int Fchmod(int fd, mode_t mode);
     virtual int Fchown(int fd, uid_t owner, gid_t group);
     virtual int AccessToWrite(int dir, const char* path);  // may this process write to path?
-    virtual long Fpathconf(int fd, int name);
     virtual int LinkOpenFile(int fd, int dir, const char* to);  // gives an unnamed file a name
     virtual int Renameat(int fromDir, const char* from, int toDir, const char* to);
     virtual int Unlinkat(int dir, const char* path);

@@ -19,6 +19,7 @@
 #include "system/posix/calls.h"
 #include "system/posix/errno_fault.h"
 #include "system/posix/splice_pipe.h"
+#include "system/posix/volume_rules.h"
 #include "system/hidden_names.h"
 #include "system/system.h"
 
@@ -161,37 +162,44 @@ bool RenamesInSteps(int dir) {
     return Os().Fstatfs(dir, &fs) == 0 && fs.f_type == kFuseMagic;
 }
 
+// Opens the folder at path, relative to from: one component at a time, so
+// that each link on the way is looked at before it is followed and each
+// folder opened is the one looked at.
+Status Walk(int from, const std::string& path, Handle& folder) {
+    const std::string start = path.empty() ? "." : path;
+    int dir = OpenDir(from, start.front() == '/' ? "/" : ".", false);
+    if (dir < 0) return Failure(errno, false);
+    std::deque<std::string> todo;
+    Queue(start, todo);
+    int hops = 0;
+    while (!todo.empty()) {
+        const std::string name = std::move(todo.front());
+        todo.pop_front();
+        int next = -1;
+        Status s = Step(dir, name, todo, hops, next);
+        if (!s.ok()) {
+            Os().Close(dir);
+            // The folder itself is what is missing.
+            if (s.fault() == Fault::FileNotFound) return Status(Fault::FolderNotFound, {}, s.error());
+            return s;
+        }
+        if (next >= 0) {
+            Os().Close(dir);
+            dir = next;
+        }
+    }
+    folder = dir;
+    return Status();
+}
+
 class PosixSystem final : public System {
 public:
     std::uint32_t User() override { return static_cast<std::uint32_t>(geteuid()); }
 
-    // One component at a time, so that each link on the way is looked at
-    // before it is followed and each folder opened is the one looked at.
-    Status OpenFolder(const std::string& path, Handle& folder) override {
-        const std::string start = path.empty() ? "." : path;
-        int dir = OpenDir(AT_FDCWD, start.front() == '/' ? "/" : ".", false);
-        if (dir < 0) return Failure(errno, false);
-        std::deque<std::string> todo;
-        Queue(start, todo);
-        int hops = 0;
-        while (!todo.empty()) {
-            const std::string name = std::move(todo.front());
-            todo.pop_front();
-            int next = -1;
-            Status s = Step(dir, name, todo, hops, next);
-            if (!s.ok()) {
-                Os().Close(dir);
-                // The folder itself is what is missing.
-                if (s.fault() == Fault::FileNotFound) return Status(Fault::FolderNotFound, {}, s.error());
-                return s;
-            }
-            if (next >= 0) {
-                Os().Close(dir);
-                dir = next;
-            }
-        }
-        folder = dir;
-        return Status();
+    Status OpenFolder(const std::string& path, Handle& folder) override { return Walk(AT_FDCWD, path, folder); }
+
+    Status OpenFolderIn(Handle from, const std::string& path, Handle& folder) override {
+        return Walk(Fd(from), path, folder);
     }
 
     Status Look(Handle folder, const std::string& name, Facts& facts, bool& exists) override {
@@ -247,13 +255,10 @@ public:
     }
 
     Status NameFits(Handle folder, const std::string& name, bool& fits) override {
-        errno = 0;
-        const long limit = Os().Fpathconf(Fd(folder), _PC_NAME_MAX);
-        // -1 without an error: the file system sets no limit.
-        if (limit < 0 && errno != 0) return Failure(errno, false);
-        fits = limit < 0 || name.size() <= static_cast<std::size_t>(limit);
-        return Status();
+        return NameFitsIn(Fd(folder), name, fits);
     }
+
+    Status FreeSpace(Handle folder, Space& space) override { return FreeSpaceIn(Fd(folder), space); }
 
     Status Remove(Handle folder, const std::string& name) override {
         if (Os().Unlinkat(Fd(folder), name.c_str()) != 0) return Failure(errno, true);

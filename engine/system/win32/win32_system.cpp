@@ -20,6 +20,7 @@
 #include "system/win32/sdk_gaps.h"
 #include "system/win32/system_path.h"
 #include "system/win32/wide_text.h"
+#include "text/paths.h"
 
 namespace engine {
 namespace win32 {
@@ -90,6 +91,27 @@ bool RenameByHandle(HANDLE file, HANDLE folder, const std::wstring& name) {
     return SetNative(file, kFileRenameInformation, info, size);
 }
 
+// Where the open folder is now, as a path that Win32 folds again: without
+// the long prefix, so that ".." after it still goes up.
+Status FinalPath(HANDLE folder, std::string& path) {
+    std::wstring wide(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(folder, wide.data(), static_cast<DWORD>(wide.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return Last(false);
+        if (n < wide.size()) {
+            wide.resize(n);
+            break;
+        }
+        wide.resize(n);
+    }
+    constexpr std::wstring_view kLongUnc = L"\\\\?\\UNC\\", kLong = L"\\\\?\\";
+    if (wide.starts_with(kLongUnc)) wide = L"\\\\" + wide.substr(kLongUnc.size());
+    else if (wide.starts_with(kLong)) wide.erase(0, kLong.size());
+    if (!ToUtf8(wide, path)) return Status(Fault::InvalidName);
+    return Status();
+}
+
 class Win32System final : public System {
 public:
     std::uint32_t User() override { return 0; }
@@ -115,6 +137,39 @@ public:
             return Status(Fault::NotAFolder, {}, ERROR_DIRECTORY);
         }
         folder = Of(h);
+        return Status();
+    }
+
+    // Where from is now: each component opened relative to the folder before
+    // it, by handle. The native calls know no "..", and a link on the way is
+    // opened as itself: those go by the path from is at now (which wine
+    // gives as it was opened).
+    Status OpenFolderIn(Handle from, const std::string& path, Handle& folder) override {
+        if (IsAbsolutePath(path)) return OpenFolder(path, folder);
+        HANDLE at = nullptr;
+        if (!DuplicateHandle(GetCurrentProcess(), H(from), GetCurrentProcess(), &at, 0, FALSE, DUPLICATE_SAME_ACCESS))
+            return Last(false);
+        for (std::size_t begin = 0; begin <= path.size();) {
+            const std::size_t end = std::min(path.find_first_of("\\/", begin), path.size());
+            const std::string part = path.substr(begin, end - begin);
+            begin = end + 1;
+            if (part.empty() || part == ".") continue;
+            std::wstring wide;
+            HANDLE next = nullptr;
+            Facts facts;
+            const bool walked = part != ".." && ComponentName(part, wide).ok() && OpenSubfolder(at, wide, next).ok() &&
+                                FactsOf(next, facts).ok() && facts.kind == Kind::Folder;
+            if (!walked) {
+                if (next) CloseHandle(next);
+                CloseHandle(at);
+                std::string base;
+                if (Status s = FinalPath(H(from), base); !s.ok()) return s;
+                return OpenFolder(base + "\\" + path, folder);
+            }
+            CloseHandle(at);
+            at = next;
+        }
+        folder = Of(at);
         return Status();
     }
 
@@ -221,6 +276,20 @@ public:
         return Status();
     }
 
+    Status FreeSpace(Handle folder, Space& space) override {
+        space = Space();
+        FILE_FS_FULL_SIZE_INFORMATION info{};
+        IO_STATUS_BLOCK io{};
+        // Where the volume does not say, the disk decides when it is written.
+        if (!NT_SUCCESS(NtQueryVolumeInformationFile(H(folder), &io, &info, sizeof info, FileFsFullSizeInformation)))
+            return Status();
+        space.known = true;
+        space.unit = std::uint64_t{info.SectorsPerAllocationUnit} * info.BytesPerSector;
+        // What this user's quota leaves.
+        space.bytes = static_cast<std::uint64_t>(info.CallerAvailableAllocationUnits.QuadPart) * space.unit;
+        return Status();
+    }
+
     Status Remove(Handle folder, const std::string& name) override {
         std::wstring wide;
         if (Status s = ComponentName(name, wide); !s.ok()) return s;
@@ -283,12 +352,16 @@ public:
         if (!MarkForDeletion(H(temp.file), false) || !RenameByHandle(H(temp.file), H(folder), wide)) {
             const DWORD error = GetLastError();
             Discard(folder, temp);
-            // A folder at the name refuses the rename as access denied.
+            // A folder at the name refuses the rename as access denied, and
+            // so does a file another program holds without sharing its
+            // removal: told apart, so that the caller never takes the second
+            // for a folder's refusal and writes into the file instead.
             Facts facts;
             bool exists = false;
-            if (error == ERROR_ACCESS_DENIED && Look(folder, name, facts, exists).ok() && exists &&
-                facts.kind == Kind::Folder)
-                return Status(Fault::IsFolder, {}, static_cast<int>(error));
+            if (error == ERROR_ACCESS_DENIED && Look(folder, name, facts, exists).ok() && exists) {
+                if (facts.kind == Kind::Folder) return Status(Fault::IsFolder, {}, static_cast<int>(error));
+                if (HeldByAnother(folder, wide)) return Status(Fault::InUse, {}, ERROR_SHARING_VIOLATION);
+            }
             return Failure(error, true);
         }
         temp.hidden.clear();
@@ -394,6 +467,26 @@ public:
     }
 
 private:
+    // A folder in folder, with as much access as this user has: write access
+    // lets it be flushed.
+    static Status OpenSubfolder(HANDLE folder, const std::wstring& name, HANDLE& opened) {
+        Status s;
+        for (ACCESS_MASK access : {ACCESS_MASK{GENERIC_READ | GENERIC_WRITE}, ACCESS_MASK{GENERIC_READ},
+                                   ACCESS_MASK{FILE_TRAVERSE}}) {
+            s = OpenRelative(folder, name, {access, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE}, false, opened);
+            if (s.fault() != Fault::AccessDenied) break;
+        }
+        return s;
+    }
+
+    // Whether another program has name open without letting it be removed.
+    static bool HeldByAnother(Handle folder, const std::wstring& name) {
+        HANDLE h = nullptr;
+        const Status s = OpenRelative(H(folder), name, {DELETE, kShareAll, FILE_OPEN, FILE_NON_DIRECTORY_FILE}, true, h);
+        if (s.ok()) CloseHandle(h);
+        return s.fault() == Fault::InUse;
+    }
+
     HiddenNames names_{NameSeed()};
 };
 
