@@ -11,14 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <deque>
 #include <iterator>
 #include <vector>
 
-#include "system/foreign_names.h"
 #include "system/posix/calls.h"
 #include "system/posix/errno_fault.h"
+#include "system/posix/path_walk.h"
 #include "system/posix/splice_pipe.h"
+#include "system/posix/stat_facts.h"
 #include "system/posix/volume_rules.h"
 #include "system/hidden_names.h"
 #include "system/system.h"
@@ -44,22 +44,6 @@ constexpr std::size_t kMaxPerCall = std::size_t{1} << 20;
 
 int Fd(Handle h) { return static_cast<int>(h); }
 
-Facts FactsOf(const struct stat& st) {
-    Facts f;
-    f.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    f.kind = S_ISREG(st.st_mode) ? Kind::Regular : S_ISDIR(st.st_mode) ? Kind::Folder
-           : S_ISLNK(st.st_mode) ? Kind::Link : Kind::Other;
-    f.size = static_cast<std::uint64_t>(st.st_size);
-    f.links = static_cast<std::uint32_t>(st.st_nlink);
-    f.modified = Stamp{st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-    f.changed = Stamp{st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-    f.owner = st.st_uid;
-    f.group = st.st_gid;
-    f.permissions = st.st_mode & 07777;
-    f.shared = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
-    return f;
-}
-
 // SMB shares: CIFS, SMB2 and the old SMB client.
 constexpr decltype(statfs::f_type) kSmb[] = {0xFF534D42, 0xFE534D42, 0x517B};
 
@@ -68,15 +52,6 @@ bool IsSmb(decltype(statfs::f_type) type) { return std::find(std::begin(kSmb), s
 // The file system keeps no permission bits or owners (FAT through FUSE).
 bool Unsupported(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
 
-// openat, retried while interrupted; never blocks on a pipe and is never
-// inherited by a child.
-int OpenAt(int dir, const char* name, int flags, mode_t mode) {
-    for (;;) {
-        const int fd = Os().Openat(dir, name, flags | O_CLOEXEC | O_NONBLOCK, mode);
-        if (fd >= 0 || errno != EINTR) return fd;
-    }
-}
-
 // /proc names an unnamed file; without it (a chroot, a small container) the
 // hidden named file is the only way.
 bool CanNameUnnamedFiles() {
@@ -84,72 +59,11 @@ bool CanNameUnnamedFiles() {
     return Os().Fstatat(AT_FDCWD, "/proc/self/fd", &st, 0) == 0;
 }
 
-// A folder opened to work in; one that may be written but not listed still
-// takes names through O_PATH.
-int OpenDir(int dir, const char* name, bool noFollow) {
-    const int follow = noFollow ? O_NOFOLLOW : 0;
-    int fd = OpenAt(dir, name, O_RDONLY | O_DIRECTORY | follow, 0);
-    if (fd < 0 && errno == EACCES) fd = OpenAt(dir, name, O_PATH | O_DIRECTORY | follow, 0);
-    return fd;
-}
-
-// The components of path, in order, at the front of todo.
-void Queue(const std::string& path, std::deque<std::string>& todo) {
-    std::vector<std::string> parts;
-    for (std::size_t at = 0; at <= path.size();) {
-        const std::size_t slash = std::min(path.find('/', at), path.size());
-        if (slash > at && path.compare(at, slash - at, ".") != 0) parts.push_back(path.substr(at, slash - at));
-        at = slash + 1;
-    }
-    todo.insert(todo.begin(), parts.begin(), parts.end());
-}
-
-// Takes one step from dir to name: next is the folder opened there, or -1
-// when what stands at name (a link's target, or the folder that replaced
-// the one looked at) is now at the front of todo.
-Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, int& hops, int& next) {
-    next = -1;
-    if (name == "..") {
-        next = OpenDir(dir, "..", false);
-        return next < 0 ? Failure(errno, false) : Status();
-    }
-    struct stat here {}, st {};
-    if (Os().Fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Failure(errno, false);
-    if (S_ISLNK(st.st_mode)) {
-        if (++hops > 40) return Failure(ELOOP, false);
-        if (Os().Fstat(dir, &here) != 0) return Failure(errno, false);
-        if (ForeignInShared(FactsOf(here), FactsOf(st), static_cast<std::uint32_t>(geteuid())))
-            return Failure(EACCES, false);
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = Os().Readlinkat(dir, name.c_str(), link.data(), link.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return Failure(n < 0 ? errno : ENAMETOOLONG, false);
-        link.resize(static_cast<std::size_t>(n));
-        if (link.front() == '/') {
-            const int root = OpenDir(AT_FDCWD, "/", false);
-            if (root < 0) return Failure(errno, false);
-            Os().Close(dir);
-            dir = root;
-        }
-        Queue(link, todo);
-        return Status();
-    }
-    if (!S_ISDIR(st.st_mode)) return Failure(ENOTDIR, false);
-    next = OpenDir(dir, name.c_str(), true);
-    if (next < 0) return Failure(errno, false);
-    struct stat opened {};
-    if (Os().Fstat(next, &opened) != 0) {
-        const int error = errno;
-        Os().Close(next);
-        next = -1;
-        return Failure(error, false);
-    }
-    if (opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) return Status();
-    // Another folder stands at the name now than the one looked at: it is
-    // looked at in turn, as a link would be.
-    Os().Close(next);
-    next = -1;
-    if (++hops > 40) return Failure(ELOOP, false);
-    todo.push_front(name);
+// Opens the folder at path, relative to from.
+Status Walk(int from, const std::string& path, Handle& folder) {
+    int dir = -1;
+    if (Status s = WalkToFolder(from, path, dir); !s.ok()) return s;
+    folder = dir;
     return Status();
 }
 
@@ -160,36 +74,6 @@ Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, in
 bool RenamesInSteps(int dir) {
     struct statfs fs {};
     return Os().Fstatfs(dir, &fs) == 0 && fs.f_type == kFuseMagic;
-}
-
-// Opens the folder at path, relative to from: one component at a time, so
-// that each link on the way is looked at before it is followed and each
-// folder opened is the one looked at.
-Status Walk(int from, const std::string& path, Handle& folder) {
-    const std::string start = path.empty() ? "." : path;
-    int dir = OpenDir(from, start.front() == '/' ? "/" : ".", false);
-    if (dir < 0) return Failure(errno, false);
-    std::deque<std::string> todo;
-    Queue(start, todo);
-    int hops = 0;
-    while (!todo.empty()) {
-        const std::string name = std::move(todo.front());
-        todo.pop_front();
-        int next = -1;
-        Status s = Step(dir, name, todo, hops, next);
-        if (!s.ok()) {
-            Os().Close(dir);
-            // The folder itself is what is missing.
-            if (s.fault() == Fault::FileNotFound) return Status(Fault::FolderNotFound, {}, s.error());
-            return s;
-        }
-        if (next >= 0) {
-            Os().Close(dir);
-            dir = next;
-        }
-    }
-    folder = dir;
-    return Status();
 }
 
 class PosixSystem final : public System {
