@@ -84,10 +84,6 @@ Status PieceFlush::Finish() {
     return Status();
 }
 
-Status FlushBeforeNaming(const File& file) { return file.Flush(); }
-
-Status FlushNaming(const Folder& folder, const File& file) { return folder.Flush(file); }
-
 void WriteBehind::Wrote(const File& out, std::uint64_t count) {
     written_ += count;
     if (written_ - started_ < kWriteBehindStep) return;

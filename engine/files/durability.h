@@ -1,6 +1,7 @@
 // When what the engine writes reaches the disk: the one place that decides.
 //
-// A file replaced whole is flushed before it is named, and its folder after.
+// A file replaced whole is flushed before it is named, and its folder after
+// (replace_order.h).
 // Pieces are flushed together at the end on file systems known to flush the
 // whole volume when asked (a flush of the whole volume costs about what a
 // flush of one small file does), each as it is finished elsewhere (FUSE,
@@ -52,11 +53,6 @@ private:
     WriteBackThread writeBack_;
     std::uint64_t smallBytes_ = 0;  // of small pieces since the volume's last flush started
 };
-
-// A file replaced whole: its data before its name.
-[[nodiscard]] Status FlushBeforeNaming(const File& file);
-// And its name after.
-[[nodiscard]] Status FlushNaming(const Folder& folder, const File& file);
 
 // Starts write-back of an output every few MiB while it is being written.
 class WriteBehind {

@@ -83,6 +83,16 @@ Status Folder::FreeSpace(Space& space) const {
     return Named(Sys().FreeSpace(handle_, space), path_.empty() ? std::string(".") : path_);
 }
 
+bool Folder::RenamesInSteps() const { return Sys().RenamesInSteps(handle_); }
+
+Status Folder::MoveAside(const std::string& name, std::string& hidden) const {
+    return Named(Sys().MoveAside(handle_, name, hidden), PathOf(name));
+}
+
+Status Folder::Rename(const std::string& from, const std::string& to) const {
+    return Named(Sys().Rename(handle_, from, to), PathOf(to));
+}
+
 Status Folder::Flush(const File& inIt) const {
     return Named(Sys().FlushFolder(handle_, inIt.handle()), path_.empty() ? std::string(".") : path_);
 }

@@ -42,6 +42,9 @@ public:
     [[nodiscard]] Status Publish(Temporary& temp, const File& file, const std::string& name) const;
     void Discard(Temporary& temp) const;
     [[nodiscard]] Status FreeSpace(Space& space) const;
+    bool RenamesInSteps() const;
+    [[nodiscard]] Status MoveAside(const std::string& name, std::string& hidden) const;
+    [[nodiscard]] Status Rename(const std::string& from, const std::string& to) const;
     // Its names reach the disk; inIt is a file in it, for a folder that cannot be flushed itself.
     [[nodiscard]] Status Flush(const File& inIt) const;
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include <splitmerge/errors.h>
+
 namespace engine {
 
 class HiddenNames {
@@ -20,6 +22,18 @@ public:
         std::snprintf(leaf, sizeof leaf, ".splitmerge-%012llx.tmp",
                       static_cast<unsigned long long>((seed_ >> 16) & 0xFFFFFFFFFFFFULL));
         return leaf;
+    }
+
+    // Tries new names with use(name, taken) until one was not taken (taken
+    // set by use); exhausted when every one of attempts was.
+    template <class Use>
+    Status FirstFree(int attempts, const Use& use, const Status& exhausted) {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            bool taken = false;
+            Status s = use(Next(), taken);
+            if (!taken) return s;
+        }
+        return exhausted;
     }
 
 private:

@@ -116,11 +116,21 @@ public:
     // A new empty file in folder that no name leads to yet, and that nothing
     // is left of if the process dies (where the system allows that).
     [[nodiscard]] virtual Status CreateTemporary(Handle folder, Temporary& temp) = 0;
-    // Gives temp's file name in folder at once, in place of whatever name led
-    // to: the name holds the old file or this one, never neither. Where the
-    // file system renames over a name in steps (FUSE), the old file is first
-    // moved to a hidden name, so that for that moment it stands beside.
+    // Gives temp's file name in folder in one rename, in place of whatever
+    // name led to; on failure the temporary is discarded. Where the file
+    // system renames over a name in steps (RenamesInSteps), the name may then
+    // for a moment lead to neither file: files/replace_order.h orders a
+    // replace there from the calls below.
     [[nodiscard]] virtual Status Publish(Handle folder, Temporary& temp, const std::string& name) = 0;
+    // Whether the folder's file system renames over an existing name in
+    // steps, so that a crash in a rename may leave the name leading nowhere
+    // or to a part of the old file (FUSE daemons).
+    virtual bool RenamesInSteps(Handle folder) = 0;
+    // Moves what is at name to a hidden name of its own, never over another
+    // file: hidden is that name, or empty when nothing was at name.
+    [[nodiscard]] virtual Status MoveAside(Handle folder, const std::string& name, std::string& hidden) = 0;
+    // Renames from to to in folder where nothing is at to.
+    [[nodiscard]] virtual Status Rename(Handle folder, const std::string& from, const std::string& to) = 0;
     // Removes what is left of an unpublished temporary; its file stays open.
     virtual void Discard(Handle folder, Temporary& temp) = 0;
     // Names made and removed in folder reach the disk. Where the folder cannot

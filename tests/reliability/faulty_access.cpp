@@ -25,7 +25,8 @@ const char* Name(Op op) {
         "open folder", "look",  "read link",   "open",           "may write", "remove",
         "create temporary", "publish", "flush folder", "measure",
         "read",        "write", "copy range",  "truncate",       "keep attributes", "lock",
-        "start write-back", "flush", "can flush volume", "flush volume", "close", "name fits", "open folder in", "free space"};
+        "start write-back", "flush", "can flush volume", "flush volume", "close", "name fits", "open folder in",
+        "free space", "move aside", "rename"};
     static_assert(std::size(names) == static_cast<std::size_t>(Op::Count));
     return names[static_cast<int>(op)];
 }
@@ -179,6 +180,23 @@ Status FaultyAccess::Publish(Handle folder, engine::Temporary& temp, const std::
 }
 
 void FaultyAccess::Discard(Handle folder, engine::Temporary& temp) { const Serial lock(mutex_); inner_.Discard(folder, temp); }
+
+bool FaultyAccess::RenamesInSteps(Handle folder) {
+    const Serial lock(mutex_);
+    return inner_.RenamesInSteps(folder);
+}
+
+Status FaultyAccess::MoveAside(Handle folder, const std::string& name, std::string& hidden) {
+    const Serial lock(mutex_);
+    if (Hit(Op::MoveAside, PathIn(folder, name), true)) return Refuse();
+    return inner_.MoveAside(folder, name, hidden);
+}
+
+Status FaultyAccess::Rename(Handle folder, const std::string& from, const std::string& to) {
+    const Serial lock(mutex_);
+    if (Hit(Op::Rename, PathIn(folder, to), true)) return Refuse();
+    return inner_.Rename(folder, from, to);
+}
 
 Status FaultyAccess::FlushFolder(Handle folder, Handle inIt) {
     const Serial lock(mutex_);

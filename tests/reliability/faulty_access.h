@@ -16,7 +16,7 @@ namespace reliability {
 enum class Op {
     OpenFolder, Look, ReadLink, Open, MayWrite, Remove, CreateTemporary, Publish, FlushFolder, Measure, Read,
     Write, CopyRange, Truncate, KeepAttributes, Lock, StartWriteBack, Flush, CanFlushVolume, FlushVolume, Close,
-    NameFits, OpenFolderIn, FreeSpace, Count
+    NameFits, OpenFolderIn, FreeSpace, MoveAside, Rename, Count
 };
 
 const char* Name(Op op);
@@ -50,6 +50,9 @@ public:
     engine::Status CreateTemporary(engine::Handle folder, engine::Temporary& temp) override;
     engine::Status Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) override;
     void Discard(engine::Handle folder, engine::Temporary& temp) override;
+    bool RenamesInSteps(engine::Handle folder) override;
+    engine::Status MoveAside(engine::Handle folder, const std::string& name, std::string& hidden) override;
+    engine::Status Rename(engine::Handle folder, const std::string& from, const std::string& to) override;
     engine::Status FlushFolder(engine::Handle folder, engine::Handle inIt) override;
     engine::Status Measure(engine::Handle file, engine::Facts& facts) override;
     engine::Status Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) override;

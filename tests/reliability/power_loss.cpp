@@ -108,7 +108,26 @@ void PowerLoss::Capture() {
         if (S_ISDIR(st.st_mode)) nowNames_[path.substr(root_.size() + 1)] = ReadNames(path.substr(root_.size() + 1));
         else if (S_ISREG(st.st_mode)) now_[IdOf(st.st_ino)] = ReadAll(path);
     }
+    for (const auto& [folder, names] : nowNames_)
+        for (const auto& [name, entry] : names)
+            if (entry.kind == 'f') named_.insert(entry.id);
     captured_ = true;
+}
+
+std::string PowerLoss::ChangeOf(const std::string& folder, const std::string& name, const Names& flushed,
+                                const Names& now) const {
+    const auto movedFile = [](const Names& in, const Names& from, int id) {
+        for (const auto& [n, e] : in)
+            if (e.kind == 'f' && e.id == id && !(from.count(n) && from.at(n) == e)) return true;
+        return false;
+    };
+    const auto was = flushed.find(name);
+    if (was != flushed.end() && was->second.kind == 'f' && movedFile(now, flushed, was->second.id))
+        return "move " + std::to_string(was->second.id);
+    const auto is = now.find(name);
+    if (is != now.end() && is->second.kind == 'f' && movedFile(flushed, now, is->second.id))
+        return "move " + std::to_string(is->second.id);
+    return "name " + folder + "/" + name;
 }
 
 bool PowerLoss::Kept(int state, const std::string& what) const {
@@ -134,9 +153,9 @@ void PowerLoss::Restore(int state) {
         Names names = flushed;
         for (const auto& [name, entry] : now)
             if (!flushed.count(name) || !(flushed.at(name) == entry))
-                if (Kept(state, "name " + folder + "/" + name)) names[name] = entry;
+                if (Kept(state, ChangeOf(folder, name, flushed, now))) names[name] = entry;
         for (const auto& [name, entry] : flushed)
-            if (!now.count(name) && Kept(state, "name " + folder + "/" + name)) names.erase(name);
+            if (!now.count(name) && Kept(state, ChangeOf(folder, name, flushed, now))) names.erase(name);
         for (const auto& [name, entry] : names) {
             const std::string path = full + "/" + name;
             if (entry.kind == 'd') {
@@ -151,6 +170,8 @@ void PowerLoss::Restore(int state) {
                 if (written != now_.end() && written->second != bytes &&
                     Kept(state, "data " + std::to_string(entry.id)))
                     bytes = written->second;
+                if (fuse_ && !named_.count(entry.id) && Kept(state, "free " + std::to_string(entry.id)))
+                    bytes.resize(bytes.size() / 2);
                 std::ofstream(path, std::ios::binary) << bytes;
             }
         }
@@ -198,6 +219,13 @@ Status PowerLoss::CreateTemporary(engine::Handle folder, engine::Temporary& temp
 Status PowerLoss::Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) {
     const Serial lock(mutex_);
     if (Down()) return Off();
+    engine::Facts facts;
+    bool exists = false;
+    if (fuse_ && inner_.Look(folder, name, facts, exists).ok() && exists) {
+        // In steps: the old name goes first.
+        if (Status s = inner_.Remove(folder, name); !s.ok()) return s;
+        if (Down()) return Off();
+    }
     Status s = inner_.Publish(folder, temp, name);
     if (s.ok()) paths_[temp.file] = PathIn(folder, name);
     return s;
@@ -206,6 +234,18 @@ Status PowerLoss::Publish(engine::Handle folder, engine::Temporary& temp, const 
 void PowerLoss::Discard(engine::Handle folder, engine::Temporary& temp) {
     const Serial lock(mutex_);
     if (!Down()) inner_.Discard(folder, temp);
+}
+
+bool PowerLoss::RenamesInSteps(engine::Handle) { return fuse_; }
+
+Status PowerLoss::MoveAside(engine::Handle folder, const std::string& name, std::string& hidden) {
+    const Serial lock(mutex_);
+    return Down() ? Off() : inner_.MoveAside(folder, name, hidden);
+}
+
+Status PowerLoss::Rename(engine::Handle folder, const std::string& from, const std::string& to) {
+    const Serial lock(mutex_);
+    return Down() ? Off() : inner_.Rename(folder, from, to);
 }
 
 Status PowerLoss::Close(engine::Handle file) {

@@ -6,13 +6,14 @@
 // unflushed data is kept or lost on its own, and each name made, changed or
 // removed since its folder's last flush is kept or undone on its own, whatever
 // became of the data of the file it names. A flush of a file reaches its data
-// only, not its name. It stands in front of the machine's seam, whose handles
-// are descriptors here.
+// only, not its name; a file moved from one name to another keeps one of them.
+// It stands in front of the machine's seam, whose handles are descriptors here.
 #pragma once
 
 #include <sys/types.h>
 
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 
@@ -24,7 +25,10 @@ class PowerLoss : public engine::System {
 public:
     // Models the files under root (an absolute path); the cut comes at call
     // cutAt (from 1; 0 for never). With fuse, the files lie on a FUSE file
-    // system: its volume cannot be flushed at once.
+    // system: its volume cannot be flushed at once, a rename over a name is
+    // made in steps (the old name goes, then the new one comes, and the cut
+    // may fall between), and a file that no name led to at the cut may have
+    // lost the end of its data: under a name the disk kept it comes back cut short.
     PowerLoss(std::string root, int cutAt, bool fuse = false);
 
     bool cut() const { return cut_; }
@@ -50,6 +54,9 @@ public:
     engine::Status CreateTemporary(engine::Handle folder, engine::Temporary& temp) override;
     engine::Status Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) override;
     void Discard(engine::Handle folder, engine::Temporary& temp) override;
+    bool RenamesInSteps(engine::Handle folder) override;
+    engine::Status MoveAside(engine::Handle folder, const std::string& name, std::string& hidden) override;
+    engine::Status Rename(engine::Handle folder, const std::string& from, const std::string& to) override;
     engine::Status FlushFolder(engine::Handle folder, engine::Handle inIt) override;
     engine::Status Measure(engine::Handle file, engine::Facts& facts) override;
     engine::Status Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) override;
@@ -77,6 +84,10 @@ private:
     void Capture();  // what the files and folders hold now, unflushed or not
     Names ReadNames(const std::string& folder);  // relative to root
     bool Kept(int state, const std::string& what) const;  // whether state keeps this unflushed change
+    // What decides whether the change at name, from flushed to now, is kept:
+    // the name's own, or that of the file's move when it moved.
+    std::string ChangeOf(const std::string& folder, const std::string& name, const Names& flushed,
+                         const Names& now) const;
 
     bool Down();  // counts a call; true once the power is off
     int IdOf(ino_t ino);
@@ -101,6 +112,7 @@ private:
     bool captured_ = false;
     std::map<int, std::string> now_;          // each file's bytes at the cut
     std::map<std::string, Names> nowNames_;   // each folder's names at the cut
+    std::set<int> named_;                     // the files some name led to at the cut
     // The engine's write-back thread calls too.
     using Serial = std::lock_guard<std::recursive_mutex>;
     std::recursive_mutex mutex_;

@@ -117,6 +117,33 @@ void OldOrNewOutput(TempDir& dir, bool finished) {
     EXPECT_TRUE(set && *set == kNew) << "the set changed";
 }
 
+// Where the file system renames in steps, the output's name may also lead
+// nowhere for a moment, with the old output beside it under a hidden name.
+bool OldOutputBeside(const TempDir& dir) {
+    for (const std::string& name : dir.List())
+        if (name.rfind(".splitmerge-", 0) == 0 && dir.Read(name) == kOldOutput) return true;
+    return false;
+}
+
+bool HiddenLeft(const TempDir& dir) {
+    for (const std::string& name : dir.List())
+        if (name.rfind(".splitmerge-", 0) == 0) return true;
+    return false;
+}
+
+void OldOrNewOutputOrOldBeside(TempDir& dir, bool finished) {
+    if (finished) {
+        EXPECT_FALSE(HiddenLeft(dir)) << "done, yet the old output is still beside the new one";
+    }
+    if (!finished && !dir.Exists("out")) {
+        EXPECT_TRUE(OldOutputBeside(dir)) << "no output, and the old one is not beside it";
+        const auto set = Assembled(dir);
+        EXPECT_TRUE(set && *set == kNew) << "the set changed";
+        return;
+    }
+    OldOrNewOutput(dir, finished);
+}
+
 std::vector<CutCase> Cases() {
     std::vector<CutCase> cases;
     for (bool fuse : {false, true}) {
@@ -142,7 +169,7 @@ std::vector<CutCase> Cases() {
                              dir.Write("out", kOldOutput);
                          },
                          [](TempDir& dir) { return engine::AssembleFile(dir / "src.tpl", dir / "out"); },
-                         OldOrNewOutput});
+                         fuse ? OldOrNewOutputOrOldBeside : OldOrNewOutput});
     }
     return cases;
 }

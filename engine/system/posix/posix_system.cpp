@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <iterator>
 #include <vector>
 
@@ -65,15 +64,6 @@ Status Walk(int from, const std::string& path, Handle& folder) {
     if (Status s = WalkToFolder(from, path, dir); !s.ok()) return s;
     folder = dir;
     return Status();
-}
-
-// FUSE daemons rename over an existing name in steps (ntfs-3g moves the old
-// file aside first; fusefat was seen to leave it cut short when the stick
-// was pulled), so there the old file is moved aside by us, to a name that
-// nothing holds, before the new one takes its name.
-bool RenamesInSteps(int dir) {
-    struct statfs fs {};
-    return Os().Fstatfs(dir, &fs) == 0 && fs.f_type == kFuseMagic;
 }
 
 class PosixSystem final : public System {
@@ -185,26 +175,44 @@ public:
             }
             if (temp.hidden.empty()) return Failure(EEXIST, true);
         }
-        std::string kept;
-        if (RenamesInSteps(dir)) {
-            if (Status s = KeepAside(dir, name, kept); !s.ok()) {
-                Discard(folder, temp);
-                return s;
-            }
-        }
         // Renamed at once, so that the hidden name exists only for a moment.
         if (Os().Renameat(dir, temp.hidden.c_str(), dir, name.c_str()) != 0) {
             const int error = errno;
-            if (!kept.empty()) (void)Os().Renameat(dir, kept.c_str(), dir, name.c_str());
             Discard(folder, temp);
             return Failure(error, true);
         }
         temp.hidden.clear();
-        if (kept.empty()) return Status();
-        // The new file's name reaches the disk before the old file goes.
-        if (Status s = FlushFolder(folder, temp.file); !s.ok()) return s;
-        if (Os().Unlinkat(dir, kept.c_str()) != 0) return Failure(errno, true);
         return Status();
+    }
+
+    Status MoveAside(Handle folder, const std::string& name, std::string& hidden) override {
+        hidden.clear();
+        const auto use = [&](const std::string& candidate, bool& taken) {
+            Status s = Rename(folder, name, candidate);
+            taken = s.error() == EEXIST;
+            if (s.ok()) hidden = candidate;
+            return s.fault() == Fault::FileNotFound ? Status() : s;
+        };
+        return names_.FirstFree(kNameAttempts, use, Failure(EEXIST, true));
+    }
+
+    Status Rename(Handle folder, const std::string& from, const std::string& to) override {
+        const int dir = Fd(folder);
+        // FUSE daemons take no flags on a rename: a look first, then the
+        // rename, which a hidden name of its own makes safe enough.
+        struct stat st {};
+        if (Os().Fstatat(dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return Failure(EEXIST, true);
+        if (errno != ENOENT) return Failure(errno, true);
+        if (Os().Renameat(dir, from.c_str(), dir, to.c_str()) != 0) return Failure(errno, true);
+        return Status();
+    }
+
+    // FUSE daemons rename over an existing name in steps: ntfs-3g moves the
+    // old file aside first, fusefat was seen to leave it cut short when the
+    // stick was pulled.
+    bool RenamesInSteps(Handle folder) override {
+        struct statfs fs {};
+        return Os().Fstatfs(Fd(folder), &fs) == 0 && fs.f_type == kFuseMagic;
     }
 
     void Discard(Handle folder, Temporary& temp) override {
@@ -362,22 +370,6 @@ public:
     }
 
 private:
-    // Moves what is at name in dir to a hidden name of its own, kept; kept
-    // stays empty when nothing is there.
-    Status KeepAside(int dir, const std::string& name, std::string& kept) {
-        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            const std::string candidate = names_.Next();
-            struct stat st {};
-            if (Os().Fstatat(dir, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
-            if (errno != ENOENT) return Failure(errno, true);
-            if (Os().Renameat(dir, name.c_str(), dir, candidate.c_str()) != 0)
-                return errno == ENOENT ? Status() : Failure(errno, true);
-            kept = candidate;
-            return Status();
-        }
-        return Failure(EEXIST, true);
-    }
-
     HiddenNames names_{NameSeed()};
 };
 

@@ -72,14 +72,19 @@ bool MarkForDeletion(HANDLE file, bool remove) {
     return SetNative(file, kFileDispositionInformation, &plain, sizeof plain);
 }
 
-// Renames the open file to name in folder, replacing what is there.
-bool RenameByHandle(HANDLE file, HANDLE folder, const std::wstring& name) {
+// Renames the open file to name in folder, replacing what is there unless
+// replace is false.
+bool RenameByHandle(HANDLE file, HANDLE folder, const std::wstring& name, bool replace = true) {
     std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->RootDirectory = folder;
     info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
     std::copy(name.begin(), name.end(), info->FileName);
     const auto size = static_cast<ULONG>(buffer.size());
+    if (!replace) {
+        info->ReplaceIfExists = FALSE;
+        return SetNative(file, kFileRenameInformation, info, size);
+    }
     // POSIX semantics: the old file goes even while others hold it open.
     info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
     if (SetNative(file, kFileRenameInformationEx, info, size)) return true;
@@ -366,6 +371,33 @@ public:
         }
         temp.hidden.clear();
         return Status();
+    }
+
+    // The file systems' own drivers rename over a name in one step.
+    bool RenamesInSteps(Handle) override { return false; }
+
+    Status MoveAside(Handle folder, const std::string& name, std::string& hidden) override {
+        hidden.clear();
+        const auto use = [&](const std::string& candidate, bool& taken) {
+            Status s = Rename(folder, name, candidate);
+            taken = s.error() == ERROR_ALREADY_EXISTS || s.error() == ERROR_FILE_EXISTS;
+            if (s.ok()) hidden = candidate;
+            return IsMissing(s) ? Status() : s;
+        };
+        return names_.FirstFree(kNameAttempts, use, Failure(ERROR_FILE_EXISTS, true));
+    }
+
+    Status Rename(Handle folder, const std::string& from, const std::string& to) override {
+        std::wstring wideFrom, wideTo;
+        if (Status s = ComponentName(from, wideFrom); !s.ok()) return s;
+        if (Status s = ComponentName(to, wideTo); !s.ok()) return s;
+        HANDLE h = nullptr;
+        if (Status s = OpenRelative(H(folder), wideFrom, {DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0}, true, h);
+            !s.ok())
+            return s;
+        const Status s = RenameByHandle(h, H(folder), wideTo, false) ? Status() : Last(true);
+        CloseHandle(h);
+        return s;
     }
 
     void Discard(Handle, Temporary& temp) override {
