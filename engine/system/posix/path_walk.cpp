@@ -41,8 +41,7 @@ void Queue(const std::string& path, std::deque<std::string>& todo) {
 }
 
 // Takes one step from dir to name: next is the folder opened there, or -1
-// when what stands at name (a link's target, or the folder that replaced
-// the one looked at) is now at the front of todo.
+// when a link stood at name and its target is now at the front of todo.
 Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, int& hops, int& next) {
     next = -1;
     if (name == "..") {
@@ -70,23 +69,10 @@ Status Step(int& dir, const std::string& name, std::deque<std::string>& todo, in
         return Status();
     }
     if (!S_ISDIR(st.st_mode)) return Failure(ENOTDIR, false);
+    // Never through a link made since the look: whatever folder stands at
+    // the name now is one the walk may enter.
     next = OpenDir(dir, name.c_str(), true);
-    if (next < 0) return Failure(errno, false);
-    struct stat opened {};
-    if (Os().Fstat(next, &opened) != 0) {
-        const int error = errno;
-        Os().Close(next);
-        next = -1;
-        return Failure(error, false);
-    }
-    if (opened.st_dev == st.st_dev && opened.st_ino == st.st_ino) return Status();
-    // Another folder stands at the name now than the one looked at: it is
-    // looked at in turn, as a link would be.
-    Os().Close(next);
-    next = -1;
-    if (++hops > kMostHops) return Failure(ELOOP, false);
-    todo.push_front(name);
-    return Status();
+    return next < 0 ? Failure(errno, false) : Status();
 }
 
 }  // namespace
