@@ -179,7 +179,7 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     if (Status s = locks.Hold(in, true); !s.ok()) return s;
 
     PieceFlush flush(&folder);
-    WrittenFiles written(folder.facts().id.volume, static_cast<std::size_t>(count));
+    WrittenFiles written(static_cast<std::size_t>(count));
     const Split split{folder, LeafOf(sourcePath), in, facts.id, copier, flush, locks, written};
     const std::string templateName = TemplateFileName(split.leaf);
     // One split or assembly of the set at a time: the set is held through its first piece.
