@@ -22,7 +22,7 @@ Status WriteInPlace(const Target& target, const FileId* notThis, const std::stri
     }
     // The write cleared its set-id bits, unless this user is privileged; as
     // its owner the user may set them again. Where not, they stay cleared.
-    if (now.permissions & 06000) (void)Sys().KeepAttributes(file.handle(), now);
+    if (now.mode & 06000) (void)Sys().KeepAttributes(file.handle(), now);
     return Status();
 }
 

@@ -45,7 +45,11 @@ struct Facts {
     Stamp changed;            // its data or its attributes were last changed
     std::uint32_t owner = 0;  // user and group ids; 0 where the system has none
     std::uint32_t group = 0;
-    std::uint32_t permissions = 0;  // the system's permission bits, carried to a successor as they are
+    // What a successor carries over as it is, by system: the permission bits
+    // (07777) on POSIX, the file attributes (FILE_ATTRIBUTE_*) on Windows;
+    // 0 where the system has none.
+    std::uint32_t mode = 0;
+    std::uint32_t attributes = 0;
     // A folder where anyone may add names and only their owners remove them
     // (sticky and writable by all, as /tmp): there a link or file of another
     // user who does not own the folder is never followed or written into.
@@ -150,7 +154,7 @@ public:
                                            std::span<std::uint8_t> buffer, std::uint64_t& copied,
                                            bool& writing) = 0;
     [[nodiscard]] virtual Status Truncate(Handle file, std::uint64_t length) = 0;
-    // old's owner, group and permissions onto file, as far as this user and
+    // old's owner, group and mode or attributes onto file, as far as this user and
     // the file system keep them.
     [[nodiscard]] virtual Status KeepAttributes(Handle file, const Facts& old) = 0;
     // An advisory lock, released at close or when the process dies; InUse

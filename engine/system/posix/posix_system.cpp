@@ -315,7 +315,7 @@ public:
         if (Os().Fchown(fd, old.owner, old.group) != 0) (void)Os().Fchown(fd, -1, old.group);
         struct stat now {};
         if (Os().Fstat(fd, &now) != 0) return Failure(errno, true);
-        mode_t mode = old.permissions & 07777;
+        mode_t mode = old.mode & 07777;
         // What was granted to the old owner or group is not handed to another.
         if (now.st_uid != old.owner) mode &= ~mode_t{S_ISUID};
         if (now.st_gid != old.group) mode &= ~mode_t{S_ISGID | S_IRWXG};

@@ -19,7 +19,7 @@ Facts FactsOf(const struct stat& st) {
     f.changed = Stamp{st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
     f.owner = st.st_uid;
     f.group = st.st_gid;
-    f.permissions = st.st_mode & 07777;
+    f.mode = st.st_mode & 07777;
     f.shared = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
     return f;
 }

@@ -29,7 +29,7 @@ Status FactsOf(HANDLE file, Facts& facts) {
     f.links = info.nNumberOfLinks;
     f.modified = StampOf(basic.LastWriteTime);
     f.changed = StampOf(basic.ChangeTime);
-    f.permissions = info.dwFileAttributes & kKeptAttributes;
+    f.attributes = info.dwFileAttributes & kKeptAttributes;
     f.kind = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? Kind::Folder : Kind::Regular;
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         FILE_ATTRIBUTE_TAG_INFO tag{};

@@ -261,7 +261,7 @@ public:
         Status s = FactsOf(h, facts);
         CloseHandle(h);
         if (!s.ok()) return s;
-        if (facts.permissions & FILE_ATTRIBUTE_READONLY) return Failure(ERROR_ACCESS_DENIED, true);
+        if (facts.attributes & FILE_ATTRIBUTE_READONLY) return Failure(ERROR_ACCESS_DENIED, true);
         // Write access asked for and given back unused: the list and any
         // program that holds the file without letting others write answer.
         if (Status s = OpenRelative(H(folder), wide, {FILE_WRITE_DATA, kShareAll, FILE_OPEN, 0}, true, h); !s.ok())
@@ -311,9 +311,9 @@ public:
             // As on Linux, the folder decides, not the file's read-only mark.
             const DWORD error = GetLastError();
             FILE_BASIC_INFO basic{};
-            const DWORD rest = facts.permissions & ~DWORD{FILE_ATTRIBUTE_READONLY};
+            const DWORD rest = facts.attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
             basic.FileAttributes = rest ? rest : FILE_ATTRIBUTE_NORMAL;
-            if (!(facts.permissions & FILE_ATTRIBUTE_READONLY) ||
+            if (!(facts.attributes & FILE_ATTRIBUTE_READONLY) ||
                 !SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) || !MarkForDeletion(h, true))
                 s = Failure(error, true);
         }
@@ -463,7 +463,7 @@ public:
     Status KeepAttributes(Handle file, const Facts& old) override {
         // The access list comes from the folder, as for any new file there.
         FILE_BASIC_INFO basic{};  // zero times: left as they are
-        const DWORD kept = old.permissions & kKeptAttributes;
+        const DWORD kept = old.attributes & kKeptAttributes;
         basic.FileAttributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
         if (!SetFileInformationByHandle(H(file), FileBasicInfo, &basic, sizeof basic)) return Last(true);
         return Status();
