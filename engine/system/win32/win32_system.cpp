@@ -17,6 +17,7 @@
 #include "system/win32/file_facts.h"
 #include "system/win32/link_target.h"
 #include "system/win32/relative_open.h"
+#include "system/win32/scoped_handle.h"
 #include "system/win32/sdk_gaps.h"
 #include "system/win32/system_path.h"
 #include "system/win32/wide_text.h"
@@ -126,22 +127,21 @@ public:
         if (Status s = SystemPath(path.empty() ? "." : path, wide); !s.ok()) return Status(s.fault());
         // Write access lets the folder be flushed; a folder one may only
         // read or pass through still takes names.
-        HANDLE h = INVALID_HANDLE_VALUE;
+        ScopedHandle h;
         for (DWORD access : {GENERIC_READ | GENERIC_WRITE, DWORD{GENERIC_READ}, DWORD{FILE_TRAVERSE | SYNCHRONIZE}}) {
-            h = CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-            if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) break;
+            h = ScopedHandle(
+                CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+            if (h.get() != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED) break;
         }
-        if (h == INVALID_HANDLE_VALUE) {
+        if (h.get() == INVALID_HANDLE_VALUE) {
             Status s = PathFailure(GetLastError(), path, false);
             if (s.fault() == Fault::FileNotFound) return Status(Fault::FolderNotFound, {}, s.error());
             return s;
         }
         BY_HANDLE_FILE_INFORMATION info{};
-        if (!GetFileInformationByHandle(h, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            CloseHandle(h);
+        if (!GetFileInformationByHandle(h.get(), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             return Status(Fault::NotAFolder, {}, ERROR_DIRECTORY);
-        }
-        folder = Of(h);
+        folder = Of(h.Release());
         return Status();
     }
 
@@ -181,16 +181,15 @@ public:
     Status Look(Handle folder, const std::string& name, Facts& facts, bool& exists) override {
         std::wstring wide;
         if (Status s = ComponentName(name, wide); !s.ok()) return s;
-        HANDLE h = nullptr;
+        ScopedHandle h;
         // Attributes only: no program's sharing mode stands in the way.
-        Status s = OpenRelative(H(folder), wide, {FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0}, false, h);
+        Status s = OpenRelative(H(folder), wide, {FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0}, false, h.Receive());
         if (!s.ok()) {
             if (!IsMissing(s)) return s;
             exists = false;
             return Status();
         }
-        s = FactsOf(h, facts);
-        CloseHandle(h);
+        s = FactsOf(h.get(), facts);
         exists = s.ok();
         return s;
     }
@@ -198,12 +197,11 @@ public:
     Status ReadLink(Handle folder, const std::string& name, std::string& target) override {
         std::wstring wide;
         if (Status s = ComponentName(name, wide); !s.ok()) return s;
-        HANDLE h = nullptr;
-        if (Status s = OpenRelative(H(folder), wide, {FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0}, false, h); !s.ok())
+        ScopedHandle h;
+        if (Status s = OpenRelative(H(folder), wide, {FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0}, false, h.Receive());
+            !s.ok())
             return s;
-        Status s = LinkTarget(h, target);
-        CloseHandle(h);
-        return s;
+        return LinkTarget(h.get(), target);
     }
 
     Status Open(Handle folder, const std::string& name, Access access, Handle& file) override {
@@ -235,39 +233,37 @@ public:
                 // No device lives in a folder here; device names are refused above.
                 return Status(Fault::NotARegularFile);
         }
-        HANDLE h = nullptr;
-        if (Status s = OpenRelative(H(folder), wide, how, access != Access::Read, h); !s.ok()) return s;
+        ScopedHandle h;
+        if (Status s = OpenRelative(H(folder), wide, how, access != Access::Read, h.Receive()); !s.ok()) return s;
         // Opened on a link itself: its data is not what the caller asked for.
         // A file just created is none.
         Facts facts;
         if (access != Access::CreateNew) {
-            if (Status s = FactsOf(h, facts); !s.ok() || facts.kind == Kind::Link) {
-                CloseHandle(h);
+            if (Status s = FactsOf(h.get(), facts); !s.ok() || facts.kind == Kind::Link)
                 return s.ok() ? Status(Fault::InvalidName, {}, kErrorStoppedOnSymlink) : s;
-            }
         }
-        file = Of(h);
+        file = Of(h.Release());
         return Status();
     }
 
     Status MayWrite(Handle folder, const std::string& name) override {
         std::wstring wide;
         if (Status s = ComponentName(name, wide); !s.ok()) return s;
-        HANDLE h = nullptr;
-        // The read-only attribute refuses writes even to those the list allows.
-        if (Status s = OpenRelative(H(folder), wide, {FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0}, false, h); !s.ok())
-            return s;
         Facts facts;
-        Status s = FactsOf(h, facts);
-        CloseHandle(h);
-        if (!s.ok()) return s;
+        {
+            ScopedHandle h;
+            // The read-only attribute refuses writes even to those the list allows.
+            if (Status s = OpenRelative(H(folder), wide, {FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0}, false,
+                                        h.Receive());
+                !s.ok())
+                return s;
+            if (Status s = FactsOf(h.get(), facts); !s.ok()) return s;
+        }
         if (facts.attributes & FILE_ATTRIBUTE_READONLY) return Failure(ERROR_ACCESS_DENIED, true);
         // Write access asked for and given back unused: the list and any
         // program that holds the file without letting others write answer.
-        if (Status s = OpenRelative(H(folder), wide, {FILE_WRITE_DATA, kShareAll, FILE_OPEN, 0}, true, h); !s.ok())
-            return s;
-        CloseHandle(h);
-        return Status();
+        ScopedHandle h;
+        return OpenRelative(H(folder), wide, {FILE_WRITE_DATA, kShareAll, FILE_OPEN, 0}, true, h.Receive());
     }
 
     Status NameFits(Handle folder, const std::string& name, bool& fits) override {
@@ -298,26 +294,25 @@ public:
     Status Remove(Handle folder, const std::string& name) override {
         std::wstring wide;
         if (Status s = ComponentName(name, wide); !s.ok()) return s;
-        HANDLE h = nullptr;
+        ScopedHandle h;
         if (Status s = OpenRelative(H(folder), wide, {DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
                                                       FILE_OPEN, 0},
-                                    true, h);
+                                    true, h.Receive());
             !s.ok())
             return s;
         Facts facts;
-        Status s = FactsOf(h, facts);
+        Status s = FactsOf(h.get(), facts);
         if (s.ok() && facts.kind == Kind::Folder) s = Status(Fault::IsFolder, {}, kErrorDirectoryNotSupported);
-        if (s.ok() && !MarkForDeletion(h, true)) {
+        if (s.ok() && !MarkForDeletion(h.get(), true)) {
             // As on Linux, the folder decides, not the file's read-only mark.
             const DWORD error = GetLastError();
             FILE_BASIC_INFO basic{};
             const DWORD rest = facts.attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
             basic.FileAttributes = rest ? rest : FILE_ATTRIBUTE_NORMAL;
             if (!(facts.attributes & FILE_ATTRIBUTE_READONLY) ||
-                !SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) || !MarkForDeletion(h, true))
+                !SetFileInformationByHandle(h.get(), FileBasicInfo, &basic, sizeof basic) || !MarkForDeletion(h.get(), true))
                 s = Failure(error, true);
         }
-        CloseHandle(h);
         return s;
     }
 
@@ -326,22 +321,18 @@ public:
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
             const std::string name = names_.Next();
             std::wstring wide(name.begin(), name.end());
-            HANDLE h = nullptr;
+            ScopedHandle h;
             // Shared with no one: no other program sees it half made.
             const RelativeOpen how{GENERIC_READ | GENERIC_WRITE | DELETE, 0, FILE_CREATE, FILE_NON_DIRECTORY_FILE};
-            Status s = OpenRelative(H(folder), wide, how, true, h);
+            Status s = OpenRelative(H(folder), wide, how, true, h.Receive());
             if (!s.ok()) {
                 if (s.error() == ERROR_ALREADY_EXISTS || s.error() == ERROR_FILE_EXISTS) continue;
                 return s;
             }
             // Gone at the last close unless published first, even if the
             // process is killed.
-            if (!MarkForDeletion(h, true)) {
-                const DWORD error = GetLastError();
-                CloseHandle(h);
-                return Failure(error, true);
-            }
-            temp.file = Of(h);
+            if (!MarkForDeletion(h.get(), true)) return Last(true);
+            temp.file = Of(h.Release());
             temp.hidden = name;
             return Status();
         }
@@ -391,13 +382,12 @@ public:
         std::wstring wideFrom, wideTo;
         if (Status s = ComponentName(from, wideFrom); !s.ok()) return s;
         if (Status s = ComponentName(to, wideTo); !s.ok()) return s;
-        HANDLE h = nullptr;
-        if (Status s = OpenRelative(H(folder), wideFrom, {DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0}, true, h);
+        ScopedHandle h;
+        if (Status s = OpenRelative(H(folder), wideFrom, {DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0}, true,
+                                    h.Receive());
             !s.ok())
             return s;
-        const Status s = RenameByHandle(h, H(folder), wideTo, false) ? Status() : Last(true);
-        CloseHandle(h);
-        return s;
+        return RenameByHandle(h.get(), H(folder), wideTo, false) ? Status() : Last(true);
     }
 
     void Discard(Handle, Temporary& temp) override {
