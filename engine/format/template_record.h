@@ -6,7 +6,7 @@
 #include <vector>
 
 #include <splitmerge/errors.h>
-#include <splitmerge/records.h>
+#include <splitmerge/record_types.h>
 
 #include "files/file.h"
 #include "files/folder.h"
