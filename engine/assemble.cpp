@@ -25,7 +25,7 @@
 #include "files/target.h"
 #include "format/template_record.h"
 #include "text/windows_paths.h"
-#include "files/write_at_name.h"
+#include "files/write_in_place.h"
 
 namespace engine {
 namespace {

@@ -9,7 +9,6 @@
 #include "files/durability.h"
 #include "files/file.h"
 #include "files/folder.h"
-#include "files/target.h"
 
 namespace engine {
 
@@ -20,11 +19,5 @@ namespace engine {
 // file it leads to is written. A name that leads to notThis is refused.
 [[nodiscard]] Status WriteAtName(const Folder& folder, const std::string& name, const FileId* notThis,
                                  std::uint64_t length, PieceFlush& flush, const WriteBody& write);
-
-// Writes into the file at target where it is, when it is still the file that
-// was looked at and has no other name; file is then open, written and cut to
-// length, for the caller to flush. taken is false when it is not such a file.
-[[nodiscard]] Status WriteInPlace(const Target& target, const FileId* notThis, const std::string& asked,
-                                  std::uint64_t length, const WriteBody& write, File& file, bool& taken);
 
 }  // namespace engine
