@@ -5,6 +5,10 @@ namespace {
 
 // The old file moves aside, and back if the new one cannot take its name.
 Status InSteps(const Folder& at, Temporary& temp, const File& file, const std::string& name, bool& folderRefused) {
+    // Locked, as a temporary is, so that another run's clean-up leaves it
+    // while it stands aside.
+    File old;
+    if (at.Open(name, Access::Hold, old).ok()) (void)Sys().Lock(old.handle(), true, false);
     std::string kept;
     if (Status s = at.MoveAside(name, kept); !s.ok()) {
         at.Discard(temp);

@@ -1,5 +1,6 @@
 #include "files/replace_whole.h"
 
+#include "files/leftovers.h"
 #include "files/replace_order.h"
 
 namespace engine {
@@ -13,9 +14,14 @@ Status ReplaceWhole(const Target& target, const FileId* notThis, const std::stri
         if (folderRefused) *folderRefused = s.fault() == Fault::AccessDenied;
         return s;
     }
+    // Where temporaries have names, killed runs may have left some.
+    if (!temp.hidden.empty()) RemoveLeftovers(at);
     Status s = write(file);
-    // After the data: an ordinary user's write clears set-id bits.
+    // After the data: an ordinary user's write clears set-id bits. A
+    // temporary that only its owner could read while it was written gets
+    // the old file's mode, or a new file's.
     if (s.ok() && target.exists) s = file.Named(Sys().KeepAttributes(file.handle(), target.facts));
+    else if (s.ok() && temp.ownerOnly) s = file.Named(Sys().SetNewFileMode(file.handle()));
     if (!s.ok()) {
         at.Discard(temp);
         return s;

@@ -13,7 +13,9 @@
 namespace engine {
 
 // Makes write's bytes the content of target: a new file in its folder,
-// flushed, then given the name, and the folder flushed. The old file's
+// flushed, then given the name, and the folder flushed (replace_order.h).
+// Where the new file has a hidden name while it is written, hidden files
+// that killed runs left in the folder are removed first (leftovers.h). The old file's
 // owner, group and permissions carry over; a symbolic link that led to it
 // keeps pointing there. A name that leads to notThis, even one made while
 // writing, is refused (SameAsSource, told as asked), and so is one that

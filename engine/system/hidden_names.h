@@ -16,6 +16,17 @@ public:
     // and process id into it.
     explicit HiddenNames(std::uint64_t seed) : seed_(seed) {}
 
+    // Whether name has the exact form of one Next gives.
+    static bool IsHidden(const std::string& name) {
+        constexpr std::size_t kPrefix = sizeof ".splitmerge-" - 1, kDigits = 12;
+        if (name.size() != kPrefix + kDigits + 4 || name.compare(0, kPrefix, ".splitmerge-") != 0 ||
+            name.compare(kPrefix + kDigits, 4, ".tmp") != 0)
+            return false;
+        for (std::size_t i = kPrefix; i < kPrefix + kDigits; ++i)
+            if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+        return true;
+    }
+
     std::string Next() {
         seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
         char leaf[48];

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <splitmerge/errors.h>
 
@@ -81,10 +82,14 @@ struct ByteSpan {
 };
 
 // A file being made in a folder before it has its name: unnamed, or under a
-// hidden name of its own (then hidden is that name).
+// hidden name of its own (then hidden is that name, and the file is held
+// with a lock while it is written, so that a later run can tell it from one
+// left by a killed run). ownerOnly is set where only its owner may read it
+// until SetNewFileMode.
 struct Temporary {
     Handle file = kNoHandle;
     std::string hidden;
+    bool ownerOnly = false;
 };
 
 class System {
@@ -137,6 +142,10 @@ public:
     [[nodiscard]] virtual Status Rename(Handle folder, const std::string& from, const std::string& to) = 0;
     // Removes what is left of an unpublished temporary; its file stays open.
     virtual void Discard(Handle folder, Temporary& temp) = 0;
+    // Gives a private temporary the permissions a new file gets in its folder.
+    [[nodiscard]] virtual Status SetNewFileMode(Handle file) = 0;
+    // The names in folder, in no order.
+    [[nodiscard]] virtual Status List(Handle folder, std::vector<std::string>& names) = 0;
     // Names made and removed in folder reach the disk. Where the folder cannot
     // be flushed itself, the volume of inIt (a file in it) is.
     [[nodiscard]] virtual Status FlushFolder(Handle folder, Handle inIt) = 0;

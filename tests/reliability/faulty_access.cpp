@@ -181,6 +181,18 @@ Status FaultyAccess::Publish(Handle folder, engine::Temporary& temp, const std::
 
 void FaultyAccess::Discard(Handle folder, engine::Temporary& temp) { const Serial lock(mutex_); inner_.Discard(folder, temp); }
 
+Status FaultyAccess::SetNewFileMode(Handle file) {
+    const Serial lock(mutex_);
+    if (Hit(Op::KeepAttributes, file, true)) return Refuse();
+    return inner_.SetNewFileMode(file);
+}
+
+// Only read, to find what a killed run left: a failure here changes nothing.
+Status FaultyAccess::List(Handle folder, std::vector<std::string>& names) {
+    const Serial lock(mutex_);
+    return inner_.List(folder, names);
+}
+
 bool FaultyAccess::RenamesInSteps(Handle folder) {
     const Serial lock(mutex_);
     return inner_.RenamesInSteps(folder);

@@ -238,6 +238,16 @@ void PowerLoss::Discard(engine::Handle folder, engine::Temporary& temp) {
 
 bool PowerLoss::RenamesInSteps(engine::Handle) { return fuse_; }
 
+Status PowerLoss::SetNewFileMode(engine::Handle file) {
+    const Serial lock(mutex_);
+    return Down() ? Off() : inner_.SetNewFileMode(file);
+}
+
+Status PowerLoss::List(engine::Handle folder, std::vector<std::string>& names) {
+    const Serial lock(mutex_);
+    return Down() ? Off() : inner_.List(folder, names);
+}
+
 Status PowerLoss::MoveAside(engine::Handle folder, const std::string& name, std::string& hidden) {
     const Serial lock(mutex_);
     return Down() ? Off() : inner_.MoveAside(folder, name, hidden);

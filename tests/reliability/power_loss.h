@@ -16,6 +16,7 @@
 #include <set>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "system/system.h"
 
@@ -55,6 +56,8 @@ public:
     engine::Status Publish(engine::Handle folder, engine::Temporary& temp, const std::string& name) override;
     void Discard(engine::Handle folder, engine::Temporary& temp) override;
     bool RenamesInSteps(engine::Handle folder) override;
+    engine::Status SetNewFileMode(engine::Handle file) override;
+    engine::Status List(engine::Handle folder, std::vector<std::string>& names) override;
     engine::Status MoveAside(engine::Handle folder, const std::string& name, std::string& hidden) override;
     engine::Status Rename(engine::Handle folder, const std::string& from, const std::string& to) override;
     engine::Status FlushFolder(engine::Handle folder, engine::Handle inIt) override;

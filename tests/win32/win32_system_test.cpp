@@ -87,6 +87,27 @@ TEST_F(Win32System, ReplacesWholeThroughAHiddenName) {
     EXPECT_NE(after.id, before.id) << "a new file, not the old one written into";
 }
 
+// What a run's clean-up of killed runs' hidden files reads, and the moves
+// a replace makes where a file system renames in steps.
+TEST_F(Win32System, ListsTheFolderAndMovesANameAsideAndBack) {
+    dir.Write("数据.bin", "data");
+    dir.MakeFolder("sub");
+    std::vector<std::string> names;
+    ASSERT_OK(sys.List(folder.h, names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"sub", "数据.bin"}));
+    EXPECT_FALSE(sys.RenamesInSteps(folder.h));
+    std::string hidden;
+    ASSERT_OK(sys.MoveAside(folder.h, "数据.bin", hidden));
+    EXPECT_EQ(Hidden(), std::vector<std::string>{hidden});
+    dir.Write("taken", "x");
+    EXPECT_FALSE(sys.Rename(folder.h, hidden, "taken").ok()) << "renamed over another file";
+    ASSERT_OK(sys.Rename(folder.h, hidden, "数据.bin"));
+    EXPECT_EQ(dir.Read("数据.bin"), Bytes({'d', 'a', 't', 'a'}));
+    ASSERT_OK(sys.MoveAside(folder.h, "missing", hidden));
+    EXPECT_TRUE(hidden.empty());
+}
+
 TEST_F(Win32System, TemporaryIsSharedWithNoOneAndDiscarded) {
     engine::Temporary temp;
     ASSERT_OK(sys.CreateTemporary(folder.h, temp));

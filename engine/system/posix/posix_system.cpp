@@ -1,4 +1,5 @@
 // The seam on Linux: descriptors, and every name relative to a folder's.
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <iterator>
 #include <vector>
 
@@ -50,6 +52,22 @@ bool IsSmb(decltype(statfs::f_type) type) { return std::find(std::begin(kSmb), s
 
 // The file system keeps no permission bits or owners (FAT through FUSE).
 bool Unsupported(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+
+// What open gives a new file's permissions: 0666 less the umask, read
+// without changing it where the kernel tells it.
+mode_t NewFileMode() {
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return 0666 & ~static_cast<mode_t>(mask);
+    }
+    const mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~mask;
+}
 
 // /proc names an unnamed file; without it (a chroot, a small container) the
 // hidden named file is the only way.
@@ -144,22 +162,35 @@ public:
         if (CanNameUnnamedFiles()) {
             const int fd = OpenAt(Fd(folder), ".", O_TMPFILE | O_RDWR, 0666);
             if (fd >= 0) {
+                // Held while written, as a hidden one is: Publish may name it so for a moment.
+                (void)Lock(fd, true, false);
                 temp.file = fd;
                 return Status();
             }
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Failure(errno, true);
         }
-        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            const std::string name = names_.Next();
-            const int fd = OpenAt(Fd(folder), name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
-            if (fd >= 0) {
-                temp.file = fd;
-                temp.hidden = name;
+        // Under a name others may see: readable by its owner only until it
+        // is complete, and locked, so that a later run leaves it alone.
+        const auto use = [&](const std::string& name, bool& taken) {
+            const int fd = OpenAt(Fd(folder), name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+            taken = fd < 0 && errno == EEXIST;
+            if (fd < 0) return Failure(errno, true);
+            // Taken too when a later run's clean-up held it before this lock
+            // and removed it.
+            struct stat mine {}, there {};
+            taken = Lock(fd, true, false).fault() == Fault::InUse || Os().Fstat(fd, &mine) != 0 ||
+                    Os().Fstatat(Fd(folder), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    mine.st_ino != there.st_ino || mine.st_dev != there.st_dev;
+            if (taken) {
+                Os().Close(fd);
                 return Status();
             }
-            if (errno != EEXIST) return Failure(errno, true);
-        }
-        return Failure(EEXIST, true);
+            temp.file = fd;
+            temp.hidden = name;
+            temp.ownerOnly = true;
+            return Status();
+        };
+        return names_.FirstFree(kNameAttempts, use, Failure(EEXIST, true));
     }
 
     Status Publish(Handle folder, Temporary& temp, const std::string& name) override {
@@ -218,6 +249,30 @@ public:
     void Discard(Handle folder, Temporary& temp) override {
         if (!temp.hidden.empty()) (void)Os().Unlinkat(Fd(folder), temp.hidden.c_str());
         temp.hidden.clear();
+    }
+
+    Status SetNewFileMode(Handle file) override {
+        if (Os().Fchmod(Fd(file), NewFileMode()) != 0 && !Unsupported(errno)) return Failure(errno, true);
+        return Status();
+    }
+
+    Status List(Handle folder, std::vector<std::string>& names) override {
+        const int fd = OpenAt(Fd(folder), ".", O_RDONLY | O_DIRECTORY, 0);
+        if (fd < 0) return Failure(errno, false);
+        DIR* dir = fdopendir(fd);
+        if (!dir) {
+            const int error = errno;
+            Os().Close(fd);
+            return Failure(error, false);
+        }
+        errno = 0;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        const int error = errno;
+        closedir(dir);
+        return error ? Failure(error, false) : Status();
     }
 
     Status FlushFolder(Handle folder, Handle inIt) override {

@@ -395,6 +395,28 @@ public:
         temp.hidden.clear();
     }
 
+    // A temporary here is shared with no one instead of made private.
+    Status SetNewFileMode(Handle) override { return Status(); }
+
+    Status List(Handle folder, std::vector<std::string>& names) override {
+        std::vector<LONGLONG> buffer(8192);  // aligned as the entries need
+        const auto size = static_cast<DWORD>(buffer.size() * sizeof(LONGLONG));
+        for (FILE_INFO_BY_HANDLE_CLASS kind = FileFullDirectoryRestartInfo;; kind = FileFullDirectoryInfo) {
+            if (!GetFileInformationByHandleEx(H(folder), kind, buffer.data(), size))
+                return GetLastError() == ERROR_NO_MORE_FILES ? Status() : Last(false);
+            const auto* at = reinterpret_cast<const BYTE*>(buffer.data());
+            for (;;) {
+                const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(at);
+                std::string name;
+                if (ToUtf8(std::wstring_view(entry->FileName, entry->FileNameLength / sizeof(wchar_t)), name) &&
+                    name != "." && name != "..")
+                    names.push_back(name);
+                if (entry->NextEntryOffset == 0) break;
+                at += entry->NextEntryOffset;
+            }
+        }
+    }
+
     Status FlushFolder(Handle folder, Handle inIt) override {
         if (FlushFileBuffers(H(folder))) return Status();
         const DWORD error = GetLastError();
