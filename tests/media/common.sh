@@ -108,10 +108,11 @@ need_removable() {
     esac
 }
 
-# mount_removable FS IMAGE DIR: a new FS of 64 MiB in IMAGE, mounted on DIR
-# through its FUSE daemon, as a USB stick would be.
+# mount_removable FS IMAGE DIR [SIZE]: a new FS of SIZE (64 MiB unless
+# given) in IMAGE, mounted on DIR through its FUSE daemon, as a USB stick
+# would be.
 mount_removable() {
-    truncate -s 64M "$2"
+    truncate -s "${4:-64M}" "$2"
     case $1 in
     fat)
         quiet mkfs.vfat -F 32 "$2"

@@ -1,7 +1,9 @@
 #!/bin/bash
 # The file systems of USB sticks and SD cards, through FUSE: split, assemble,
-# split again over the older set and assemble over an existing output, then
-# look for anything left behind.
+# split again over the older set and assemble over an existing output, kill
+# an assembly over it while it copies (what it leaves must be the old output,
+# and at most a hidden file that the next assembly there removes), then look
+# for anything left behind.
 #   removable.sh PROBE FS     FS: fat | exfat | ntfs
 set -euo pipefail
 # shellcheck source=common.sh
@@ -20,7 +22,8 @@ trap undo_mounts EXIT
 
 disk=$work/disk
 mkdir "$disk"
-mount_removable "$fs" "$work/disk.img" "$disk"
+# Room for the large set that an assembly is killed while copying.
+mount_removable "$fs" "$work/disk.img" "$disk" 160M
 
 # fusefat cannot make a name outside ASCII; the others take Chinese names.
 if [ "$fs" = fat ]; then
@@ -72,6 +75,35 @@ if step "split over the older set" split "$src" "$unit"; then
         step "assemble over an existing output" assemble "$src.tpl" "$out" &&
             same "$out" "$work/second" "assemble over an existing output"
     fi
+fi
+
+# Killed while it copies a large set over the output: these file systems have
+# no unnamed files, so the new output is a hidden file until it is renamed.
+hidden() { find . -maxdepth 1 -name '.splitmerge-*.tmp' -printf '%P\n'; }
+if [ -e "$out" ]; then
+    head -c $((48 * 1024 * 1024)) /dev/urandom >big.bin
+    step "split a large set" split big.bin $((8 * 1024 * 1024)) || true
+    "$probe" assemble big.bin.tpl "$out" >/dev/null &
+    killed=$!
+    for ((i = 0; i < 2000; i++)); do
+        [ -n "$(hidden)" ] && [ "$(find . -maxdepth 1 -name '.splitmerge-*.tmp' -size +1M)" ] && break
+        sleep 0.005
+    done
+    kill -KILL "$killed" 2>/dev/null || true
+    wait "$killed" 2>/dev/null || true
+    left=$(hidden | wc -l)
+    if cmp -s "$out" "$work/second"; then
+        ok "a killed assembly left the old output, and $left hidden file(s) beside it"
+    elif cmp -s "$out" big.bin; then
+        ok "the assembly finished before it was killed ($left hidden file(s) left)"
+    else
+        fail "a killed assembly left neither the old output nor the new one"
+    fi
+    # The next assembly in that folder removes what the killed one left.
+    step "assemble after a kill" assemble "$src.tpl" "$check" && same "$check" "$work/second" "assemble after a kill"
+    if [ -z "$(hidden)" ]; then ok "the next assembly removed what the killed one left"
+    else fail "hidden files left after the next assembly: $(hidden | tr '\n' ' ')"; fi
+    rm -f big.bin big.bin.*
 fi
 
 # Only the source, its pieces, the template and the outputs: no hidden
