@@ -12,7 +12,7 @@ void RemoveLeftovers(const Folder& folder) {
     std::vector<std::string> names;
     if (!Sys().List(folder.handle(), names).ok()) return;
     for (const std::string& name : names) {
-        if (!HiddenNames::IsHidden(name)) continue;
+        if (!HiddenNames::IsTemporary(name)) continue;
         Facts looked;
         bool exists = false;
         if (!folder.Look(name, looked, exists).ok() || !exists || looked.kind != Kind::Regular ||

@@ -78,7 +78,7 @@ for ((k = 0; k <= writes; k++)); do
     fi
     if [ -f cut/out.bin ] && { cmp -s cut/out.bin old.bin || cmp -s cut/out.bin new.bin; }; then
         :
-    elif [ ! -e cut/out.bin ] && for f in cut/.splitmerge-*.tmp; do
+    elif [ ! -e cut/out.bin ] && for f in cut/.splitmerge-*.tmp cut/.splitmerge-*.old; do
         [ -f "$f" ] && { cmp -s "$f" old.bin || cmp -s "$f" new.bin; } && break
     done; then
         beside=$((beside + 1))

@@ -1,7 +1,8 @@
 // Where the file system has no unnamed files (FUSE, NFS), a file being made
 // has a hidden name others can see: only its owner may read it until it is
 // complete, it is locked while written, and the next run beside it removes
-// what killed runs left, and nothing else.
+// what killed runs left of their new files, and nothing else: never an old
+// output that a killed run had moved aside.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <splitmerge/engine.h>
 #include "faulty_access.h"
 #include "system/posix/calls.h"
+#include "system/system.h"
 #include "temp_dir.h"
 
 namespace {
@@ -138,6 +140,29 @@ TEST(Leftovers, TheNextAssemblyRemovesOnlyThisProgramsHiddenFilesThatNoOneHolds)
     EXPECT_TRUE(dir.Exists(link));
     EXPECT_EQ(dir.Read("out"), kSource);
     EXPECT_EQ(dir.Read("src"), kSource);
+}
+
+// A run killed after it moved the old output aside, before the new one took
+// the name, leaves the old output only under its hidden name.
+TEST(Leftovers, AnOldOutputMovedAsideByAKilledRunStays) {
+    TempDir dir;
+    SplitSource(dir);
+    const Bytes old = Pattern(700, 6);
+    dir.Write("out", old);
+    engine::System& sys = engine::NativeSystem();
+    engine::Handle folder = engine::kNoHandle;
+    ASSERT_TRUE(sys.OpenFolder(dir.path(), folder).ok());
+    std::string aside;
+    const bool moved = sys.MoveAside(folder, "out", aside).ok();
+    (void)sys.Close(folder);
+    ASSERT_TRUE(moved);
+    ASSERT_FALSE(aside.empty());
+    {
+        NoUnnamedFiles calls;
+        ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "another"));
+    }
+    ASSERT_TRUE(dir.Exists(aside)) << "the only copy of the old output was removed as a leftover";
+    EXPECT_EQ(dir.Read(aside), old);
 }
 
 TEST(Leftovers, AnotherUsersHiddenFileInASharedFolderStays) {

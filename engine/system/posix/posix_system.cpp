@@ -224,7 +224,7 @@ public:
             if (s.ok()) hidden = candidate;
             return s.fault() == Fault::FileNotFound ? Status() : s;
         };
-        return names_.FirstFree(kNameAttempts, use, Failure(EEXIST, true));
+        return names_.FirstFree(kNameAttempts, use, Failure(EEXIST, true), HiddenNames::Kind::MovedAside);
     }
 
     Status Rename(Handle folder, const std::string& from, const std::string& to) override {

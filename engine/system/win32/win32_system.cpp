@@ -375,7 +375,8 @@ public:
             if (s.ok()) hidden = candidate;
             return IsMissing(s) ? Status() : s;
         };
-        return names_.FirstFree(kNameAttempts, use, Failure(ERROR_FILE_EXISTS, true));
+        return names_.FirstFree(kNameAttempts, use, Failure(ERROR_FILE_EXISTS, true),
+                                HiddenNames::Kind::MovedAside);
     }
 
     Status Rename(Handle folder, const std::string& from, const std::string& to) override {
