@@ -29,13 +29,12 @@ namespace {
 constexpr std::uint64_t kMaxSource = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMaxPieces = std::numeric_limits<std::int16_t>::max();
 
-// Threads that write pieces while this one makes the next: where a split is
-// large enough for them to pay for themselves.
-unsigned WritersFor(std::int32_t length, std::int32_t count) {
-    constexpr std::int32_t kLargeSplit = 16 << 20;
-    constexpr std::int32_t kManyPieces = 64;
-    return length >= kLargeSplit || count >= kManyPieces ? 2 : 0;
-}
+// Threads that write pieces while this one makes the next, for a split
+// large enough for them to pay for themselves: tiny pieces cost more to
+// hand over than to write.
+constexpr std::int32_t kLargeSplit = 16 << 20;
+constexpr unsigned kWriters = 2;
+
 
 // Only a regular file of 32-bit length will do.
 Status LengthOf(const Facts& facts, const std::string& path, std::int32_t& length) {
@@ -237,7 +236,7 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     const std::int32_t last = length - (count - 1) * unit;
     {
         // Every piece is written and finished before anything below.
-        WriterThreads writers(WritersFor(length, count), copier.writeArea());
+        WriterThreads writers(length >= kLargeSplit ? kWriters : 0, copier.writeArea());
         std::int32_t k = 0;
         Status s;
         for (; k < count && s.ok(); ++k) {

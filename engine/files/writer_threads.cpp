@@ -195,11 +195,15 @@ void WriterThreads::Do(Run& run) {
         }
         if (!s.ok()) job.broken = true;
     }
-    // A file that is not finished is closed as it is: the operation fails.
     const bool closed = job.broken || run.last;
-    if (job.broken) (void)job.file.Close();
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!s.ok()) Failed(job.item, std::move(s));
+    if (job.broken) {
+        // A file that is not finished is closed as it is: the operation fails.
+        lock.unlock();
+        (void)job.file.Close();
+        lock.lock();
+    }
     if (run.area) free_.push_back(run.area);
     if (closed && !job.counted) {
         job.counted = true;

@@ -36,13 +36,23 @@ TEST(WriterThreads, EveryPieceIsTheRecordOfItsBytes) {
                                    std::size_t{65536}, (std::size_t{1} << 20) - 1, std::size_t{1} << 20,
                                    (std::size_t{1} << 20) + 1}) {
         SCOPED_TRACE("pieces of " + std::to_string(unit));
-        // Enough pieces, or enough bytes, for the threads.
-        const std::size_t count = unit == 1 ? 2000 : std::max<std::size_t>(70, (std::size_t{17} << 20) / unit + 1);
+        // Enough bytes for the threads; one-byte pieces take none.
+        const std::size_t count = unit == 1 ? 2000 : (std::size_t{17} << 20) / unit + 1;
         TempDir dir;
         const Bytes source = Pattern(unit * (count - 1) + unit / 3 + 1, static_cast<std::uint32_t>(unit));
         dir.Write("src", source);
         std::string message;
-        ASSERT_TRUE(engine::SplitFile(dir / "src", message, static_cast<std::int32_t>(unit))) << message;
+        FaultyAccess watch(Op::Count, 0, Fault::None);
+        {
+            Installed installed(watch);
+            ASSERT_TRUE(engine::SplitFile(dir / "src", message, static_cast<std::int32_t>(unit))) << message;
+        }
+        // However many pieces: the source, its folder, the first piece twice
+        // (found, then made in its place to hold the set), that piece kept
+        // for the final flush, three more (the one being made and one on
+        // each writing thread), and the nine at most that wait for the
+        // write-back thread or are in its hands.
+        EXPECT_LE(watch.mostOpen(), 17u);
         for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(dir.Read(Piece(k)), Expected(source, unit, k)) << Piece(k);
         EXPECT_FALSE(dir.Exists(Piece(count)));
         EXPECT_TRUE(dir.Exists("src.tpl"));
@@ -56,7 +66,7 @@ struct Injection {
 };
 
 TEST(WriterThreads, EveryFailureOnAPieceFailsTheSplitAndNamesIt) {
-    constexpr std::size_t kUnit = 40 << 10, kCount = 70;
+    constexpr std::size_t kUnit = 256 << 10, kCount = (std::size_t{17} << 20) / kUnit;
     const Bytes source = Pattern(kUnit * (kCount - 1) + 999, 4);
     for (const Injection& inj : {Injection{Op::Write, Fault::DiskFull, true}, Injection{Op::Open, Fault::AccessDenied, true},
                                  Injection{Op::Measure, Fault::ReadError, true},
@@ -98,8 +108,10 @@ TEST(WriterThreads, EveryFailureOnAPieceFailsTheSplitAndNamesIt) {
             EXPECT_FALSE(dir.Exists("src.tpl"));
             if (!inj.stopsAtOnce) continue;
             const std::size_t k = std::stoul(fa.failedPath().substr(prefix.size()));
-            // At most one piece is made once the failure is there, the one under way on this thread.
-            EXPECT_LE(fa.opensAfterFailure(), 1);
+            // Until the thread that met it has told the others, the split's
+            // own thread may make the next pieces: no more than two, as only
+            // two pieces are written at once.
+            EXPECT_LE(fa.opensAfterFailure(), 2);
             EXPECT_FALSE(dir.Exists(Piece(k + 3)));
             // Every piece two before it was finished before it began.
             for (std::size_t j = 0; j + 2 < k; ++j) ASSERT_EQ(dir.Read(Piece(j)), Expected(source, kUnit, j)) << Piece(j);
