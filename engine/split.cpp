@@ -34,7 +34,10 @@ constexpr std::int32_t kMaxPieces = std::numeric_limits<std::int16_t>::max();
 // hand over than to write.
 constexpr std::int32_t kLargeSplit = 16 << 20;
 constexpr unsigned kWriters = 2;
-
+// Where each piece must be flushed on its own, the most flushed at once, for
+// a large split or many pieces.
+constexpr std::int32_t kManyPieces = 64;
+constexpr unsigned kFlushThreads = 8;
 
 // Only a regular file of 32-bit length will do.
 Status LengthOf(const Facts& facts, const std::string& path, std::int32_t& length) {
@@ -236,6 +239,7 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
     const std::int32_t last = length - (count - 1) * unit;
     {
         // Every piece is written and finished before anything below.
+        if (length >= kLargeSplit || count >= kManyPieces) flush.FlushOnThreads(kFlushThreads);
         WriterThreads writers(length >= kLargeSplit ? kWriters : 0, copier.writeArea());
         std::int32_t k = 0;
         Status s;
