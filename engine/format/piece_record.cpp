@@ -73,15 +73,6 @@ Status BytesData::WriteBetween(const File& piece, ByteSpan before, ByteSpan afte
     return piece.Write(std::span(&whole, 1));
 }
 
-Status FileRangeData::WriteBetween(const File& piece, ByteSpan before, ByteSpan after) const {
-    if (Status s = piece.Write(std::span(&before, 1)); !s.ok()) return s;
-    WriteBehind behind;
-    behind.Wrote(piece, before.size);
-    if (Status s = copier_.CopyShifted(from_, at_, piece, before.size, count_, Fault::ReadError, &behind); !s.ok())
-        return s;
-    return piece.Write(std::span(&after, 1));
-}
-
 Status ReadPieceStart(const File& file, std::uint64_t size, PieceStart& start) {
     std::uint8_t header[layout::kPieceHeader];
     if (size < layout::kPieceHeader + layout::kPieceTrailer) return Status(Fault::BadRecord, file.path());

@@ -37,21 +37,6 @@ private:
     Copier& copier_;
 };
 
-// The next count bytes of a file, from its position, which is at offset at.
-class FileRangeData final : public PieceData {
-public:
-    FileRangeData(const File& from, std::uint64_t at, std::uint32_t count, Copier& copier)
-        : from_(from), at_(at), count_(count), copier_(copier) {}
-    std::uint32_t size() const override { return count_; }
-    [[nodiscard]] Status WriteBetween(const File& piece, ByteSpan before, ByteSpan after) const override;
-
-private:
-    const File& from_;
-    std::uint64_t at_;
-    std::uint32_t count_;
-    Copier& copier_;
-};
-
 // The length of the record of count data bytes.
 std::uint64_t PieceRecordLength(std::uint32_t count);
 
