@@ -33,7 +33,9 @@ constexpr std::size_t kOpenPerThread = 1;
 WriterThreads::WriterThreads(unsigned threads, std::uint8_t* own) : own_(own) {
     if (threads == 0) return;
     try {
-        for (std::size_t i = 0; i < threads + kWaiting; ++i) {
+        // The caller's own buffer is one of them.
+        free_.push_back(own_);
+        for (std::size_t i = 1; i < threads + kWaiting; ++i) {
             memory_.emplace_back(static_cast<std::uint8_t*>(
                 ::operator new(kBufferSize, std::align_val_t{kPage}, std::nothrow)));
             if (!memory_.back()) throw std::bad_alloc();

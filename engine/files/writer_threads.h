@@ -36,8 +36,8 @@ public:
         std::function<Status(File&)> inTurn;
     };
 
-    // threads 0: everything on the caller's thread, which then writes from
-    // own, a buffer of its own of the size below.
+    // threads 0: everything on the caller's thread. own is a buffer of the
+    // size below that the caller gives up to the runs meanwhile.
     WriterThreads(unsigned threads, std::uint8_t* own);
     WriterThreads(const WriterThreads&) = delete;
     WriterThreads& operator=(const WriterThreads&) = delete;
