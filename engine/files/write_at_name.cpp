@@ -58,6 +58,11 @@ Status OpenAtName(const Folder& folder, const std::string& name, const FileId* n
     // Nothing there: the refusal was the file system's own.
     if (!target.exists && target.folder == &folder && target.name == name) return made;
     if (Status s = Writable(target, notThis, asked); !s.ok()) return s;
+    if (target.folder == &target.own) {
+        auto own = std::make_shared<Folder>(std::move(target.own));
+        target.folder = own.get();
+        piece.own = std::move(own);
+    }
     piece.folder = target.folder;
     if (target.exists && target.facts.links == 1) {
         // Removing a file costs a file system far more than overwriting it.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,7 @@ namespace engine {
 // (PieceFlush::Finished) in the folder given here, and closed.
 struct AtName {
     const Folder* folder = nullptr;  // where its name is
+    std::shared_ptr<const Folder> own;  // that folder, when links led elsewhere: it stays open with this
     std::uint64_t length = 0;
     std::optional<Facts> rewritten;  // the old file rewritten in place, as it was
     std::optional<Facts> replaced;   // the file this new one replaced, whose attributes it takes
