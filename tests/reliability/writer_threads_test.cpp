@@ -68,10 +68,18 @@ struct Injection {
 TEST(WriterThreads, EveryFailureOnAPieceFailsTheSplitAndNamesIt) {
     constexpr std::size_t kUnit = 256 << 10, kCount = (std::size_t{17} << 20) / kUnit;
     const Bytes source = Pattern(kUnit * (kCount - 1) + 999, 4);
-    for (const Injection& inj : {Injection{Op::Write, Fault::DiskFull, true}, Injection{Op::Open, Fault::AccessDenied, true},
-                                 Injection{Op::Measure, Fault::ReadError, true},
-                                 Injection{Op::StartWriteBack, Fault::WriteError, false},
-                                 Injection{Op::Close, Fault::WriteError, false}}) {
+    const Injection injections[] = {
+        {Op::Write, Fault::DiskFull, true}, {Op::Open, Fault::AccessDenied, true}, {Op::Measure, Fault::ReadError, true},
+#ifdef _WIN32
+        // Each piece flushed on its own, on the flushing threads, which then close it.
+        {Op::Flush, Fault::WriteError, false},
+#else
+        // The volume flushed at the end; pieces' write-back started and their
+        // files closed on the write-back thread.
+        {Op::StartWriteBack, Fault::WriteError, false}, {Op::Close, Fault::WriteError, false},
+#endif
+    };
+    for (const Injection& inj : injections) {
         int reached = 0;
         for (int n = 1; n < 1000; ++n) {
             TempDir dir;
@@ -94,7 +102,7 @@ TEST(WriterThreads, EveryFailureOnAPieceFailsTheSplitAndNamesIt) {
             // What only held a lock, and the first piece's advice, which the final flush checks.
             if (inj.op == Op::Close && !fa.failedWhileWriting()) continue;
             if (inj.op == Op::StartWriteBack && fa.failedPath() == dir / Piece(0)) continue;
-            if (inj.op == Op::StartWriteBack || inj.op == Op::Close) {
+            if (!inj.stopsAtOnce) {
                 EXPECT_FALSE(ok);
             }
             if (ok) {
