@@ -22,9 +22,9 @@ struct WriterThreads::Job {
 
 namespace {
 
-// Runs waiting to be written, past which the caller waits: with the buffer
-// it fills and the one each thread writes from, that many MiB in all.
-constexpr std::size_t kWaiting = 2;
+// Buffers beside the one each thread writes from: the one the caller fills.
+// One more waiting gained nothing measurable and cost a MiB at the peak.
+constexpr std::size_t kWaiting = 1;
 // Files begun and not finished, past which Begin waits: each holds a descriptor.
 constexpr std::size_t kOpenPerThread = 1;
 
