@@ -2,8 +2,9 @@
 // next ones. Each file is written by one thread, its runs in the order they
 // were given; files are finished in the order they were begun, so that what
 // finishing decides (which file carries a volume's flush) does not depend on
-// which thread was quicker. The runs wait in a few buffers of the caller's
-// copy size, so memory stays bounded however much is written.
+// which thread was quicker. The runs wait in one buffer per thread and
+// one more, of the caller's copy size, so memory stays bounded however much
+// is written; and at most one file per thread is begun and not finished.
 //
 // The first failure in the order of the files wins: the thread that met it
 // stops, the others stop at their next run, and the caller is told at its
@@ -54,11 +55,12 @@ public:
     [[nodiscard]] Status Buffer(std::uint8_t*& area);
     // count bytes at data, in the buffer last given, are the file's next ones.
     [[nodiscard]] Status Write(const std::uint8_t* data, std::size_t count);
-    // A few bytes of the file's, copied here: no buffer needed.
+    // A few bytes of the file's (at most 16: a record's frame), copied here: no buffer needed.
     [[nodiscard]] Status WriteSmall(const std::uint8_t* data, std::size_t count);
     // Every run of the file is given.
     [[nodiscard]] Status End();
-    // Waits for every file to be finished; the failure that won, else s.
+    // s is how the caller ended at item (ok: every file was given). Waits
+    // for every file to be finished or dropped; the failure that won.
     [[nodiscard]] Status Finish(std::uint32_t item, Status s);
 
 private:
