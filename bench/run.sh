@@ -168,11 +168,15 @@ declare -A bin_of about
 if [[ -n $build_dir ]]; then
     echo "building the new side in $build_dir" >&2
     build_program "$root" "$build_dir"
+    cmake --build "$build_dir" --target splitmerge_floor --parallel "$jobs" >/dev/null 2>&1 || true
     bin="$build_dir/bench/splitmerge_bench"
 fi
 [[ -x $bin ]] || die "no benchmark program at $bin (build it, or give --build DIR or --bin PATH)"
 bin_of[new]=$(absolute "$bin")
 about[new]=${bin_of[new]}
+# The floor writer beside the new side's program, where it was built.
+floor_bin="$(dirname "${bin_of[new]}")/splitmerge_floor"
+[[ -x $floor_bin ]] || floor_bin=""
 if [[ -n $build_dir ]] && command -v git >/dev/null &&
     rev=$(git -C "$root" describe --always --dirty 2>/dev/null); then
     about[new]+=" (checkout at $rev)"
@@ -288,7 +292,8 @@ note() {
         "$name" "$op" "$round" "$place" "$side" "$elapsed" "$peak" >>"$raw"
     ((round)) || return 0
     (($#)) || set -- "$op"
-    [[ $side == cat || $side == catsync || $side == split || $side == splitsync || $side == floor ]] && side=peer
+    [[ $side == cat || $side == catsync || $side == split || $side == splitsync || $side == floor ||
+       $side == fastest ]] && side=peer
     for row; do record "$name|$row" "$side" "$elapsed" "$peak"; done
 }
 
@@ -296,16 +301,18 @@ note() {
 
 # split_side SIDE FOLDER: splits FOLDER/data, timed. Our split has its set
 # on the disk when it returns; "splitsync" is coreutils split with the same
-# promise (sync -f is syncfs), "split" without it, and "floor" writes the
-# whole source to one file and flushes it: what the disk allows at best.
+# promise (sync -f is syncfs), "split" without it, "floor" writes the whole
+# source to one file and flushes it, and "fastest" is bench/floor.cpp: the
+# same pieces and template, as fast as four threads can make them durable.
 split_side() {
-    [[ $1 == split* || $1 == floor ]] || engine "$1" split "$2/data" "$unit"
+    [[ $1 == split* || $1 == floor || $1 == fastest ]] || engine "$1" split "$2/data" "$unit"
     start_clock
     case $1 in
         split|splitsync)
             timed_cmd split -b "$unit" -d -a 5 "$2/data" "$2/data."
             [[ $1 == split ]] || timed_cmd sync -f "$2" ;;
         floor) timed_cmd dd if="$2/data" of="$2/floor" bs=1M conv=fsync status=none ;;
+        fastest) timed_cmd "$floor_bin" "$2/data" "$unit" ;;
         *) timed_cmd "${cmd[@]}" ;;
     esac
     stop_clock
@@ -363,7 +370,9 @@ run_case() {
     local side round s op place
     local peers=(splitsync split) floor=()
     ((unit == 1)) || floor=(floor)  # a one-byte-piece set is too small for a floor to mean anything
-    for op in "split vs split+sync" "split vs split" ${floor:+"split vs dd+fsync"} \
+    local fast=()
+    [[ -z $floor_bin ]] || fast=(fastest)
+    for op in "split vs split+sync" "split vs split" ${floor:+"split vs dd+fsync"} ${fast:+"split vs fastest"} \
               "over existing vs split+sync" "over existing vs split" "assemble vs cat+sync" "assemble vs cat"; do
         rows+=("$name|$op")
     done
@@ -377,11 +386,11 @@ run_case() {
         # Into an empty folder: fresh folders, so no directory grown by an
         # earlier set either. All are made before and removed after the
         # timed commands, so no side's clean-up falls between two others.
-        for side in "${ours[@]}" "${peers[@]}" "${floor[@]}"; do
+        for side in "${ours[@]}" "${peers[@]}" "${floor[@]}" "${fast[@]}"; do
             mkdir "$dir/$side-empty"
             ln "$dir/source" "$dir/$side-empty/data"
         done
-        shuffle "${ours[@]}" "${peers[@]}" "${floor[@]}"
+        shuffle "${ours[@]}" "${peers[@]}" "${floor[@]}" "${fast[@]}"
         place=0
         for side in "${order[@]}"; do
             split_side "$side" "$dir/$side-empty"
@@ -389,7 +398,9 @@ run_case() {
                 splitsync) note split "$side" $((++place)) "split vs split+sync" ;;
                 split) note split "$side" $((++place)) "split vs split" ;;
                 floor) note split "$side" $((++place)) "split vs dd+fsync" ;;
-                *) note split "$side" $((++place)) "split vs split+sync" "split vs split" ${floor:+"split vs dd+fsync"} ;;
+                fastest) note split "$side" $((++place)) "split vs fastest" ;;
+                *) note split "$side" $((++place)) "split vs split+sync" "split vs split" \
+                       ${floor:+"split vs dd+fsync"} ${fast:+"split vs fastest"} ;;
             esac
         done
         # The sets over existing ones are checked by every assembly below;
@@ -397,7 +408,7 @@ run_case() {
         if ((round == 0)); then
             for side in "${ours[@]}" "${peers[@]}"; do check_set "$side" "$dir/$side-empty"; done
         fi
-        for side in "${ours[@]}" "${peers[@]}" "${floor[@]}"; do rm -rf "$dir/$side-empty"; done
+        for side in "${ours[@]}" "${peers[@]}" "${floor[@]}" "${fast[@]}"; do rm -rf "$dir/$side-empty"; done
 
         # Over the set the previous round left (the warm-up makes the first).
         shuffle "${ours[@]}" "${peers[@]}"
@@ -464,6 +475,7 @@ if [[ -n ${about[win]+x} ]]; then
     echo "        (wine on this machine: its figures are not Windows', and no target applies)"
 fi
 echo "  peer: split -b UNIT -d -a 5 [&& sync -f folder]; dd bs=1M conv=fsync (floor);"
+[[ -z $floor_bin ]] || echo "        $floor_bin (fastest: 4 threads, write-back per file, one syncfs);"
 echo "        cat pieces > out [&& sync out]"
 echo "Method: $rounds counted rounds after 1 warm-up; within each round the sides run"
 echo "  in a shuffled order (seed $seed; --seed $seed repeats it); data in the page"
@@ -518,6 +530,9 @@ target_for() { # case row
         "e|split vs split+sync") echo 1.2 ;;
         [a-g]"|split vs split+sync") echo 1.0 ;;
         [abdf]"|split vs dd+fsync") echo 1.15 ;;
+        "a|split vs fastest") echo 1.05 ;;
+        [be]"|split vs fastest") echo 1.15 ;;
+        "d|split vs fastest") echo 1.4 ;;
         [abdefg]"|assemble vs cat+sync") echo 0.7 ;;
         "c|assemble vs cat+sync") echo 0.9 ;;
         *) echo - ;;
@@ -569,7 +584,7 @@ for row in "${rows[@]}"; do
     c=${row%%|*} op=${row#*|}
     # Rows that share our runs with the row above them.
     [[ $op == "assemble vs cat" || $op == "split vs split" || $op == "split vs dd+fsync" ||
-       $op == "over existing vs split" ]] && continue
+       $op == "over existing vs split" || $op == "split vs fastest" ]] && continue
     op=${op%% vs *}
     hi=$(highest <<<"${kib[$row|new]}")
     verdict=$( ((hi <= memory_target)) && echo met || echo MISSED)

@@ -1,5 +1,6 @@
 #include <splitmerge/split.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "files/target.h"
 #include "format/template_record.h"
 #include "files/write_at_name.h"
+#include "files/writer_threads.h"
 #include "files/written_files.h"
 #include "split_checks.h"
 
@@ -26,6 +28,16 @@ namespace {
 
 constexpr std::uint64_t kMaxSource = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMaxPieces = std::numeric_limits<std::int16_t>::max();
+
+// Threads that write pieces while this one makes the next, for a split
+// large enough for them to pay for themselves: tiny pieces cost more to
+// hand over than to write.
+constexpr std::int32_t kLargeSplit = 16 << 20;
+constexpr unsigned kWriters = 2;
+// Where each piece must be flushed on its own, the most flushed at once, for
+// a large split or many pieces.
+constexpr std::int32_t kManyPieces = 64;
+constexpr unsigned kFlushThreads = 8;
 
 // Only a regular file of 32-bit length will do.
 Status LengthOf(const Facts& facts, const std::string& path, std::int32_t& length) {
@@ -77,39 +89,73 @@ struct Split {
     WrittenFiles& written;
 };
 
-// One piece record: header, size bytes of the source from offset at, lSize.
-// Pieces that fit the copy buffer come from the read-ahead, so that small
-// ones share a read, and every read lands where the buffer is aligned as the
-// source: read straight behind the record's header instead, the kernel's
-// copy into a misaligned buffer took a fifth of a split's time on an AMD
-// EPYC. Larger pieces are copied from the source.
-Status WritePiece(const Split& split, std::int32_t k, std::uint64_t at, std::int32_t size, ReadAhead& readAhead) {
+// One piece record: header, size bytes of the source from offset at, lSize,
+// written by writers. Pieces that fit the copy buffer come from the
+// read-ahead, so that small ones share a read, and every read lands where the
+// buffer is aligned as the source: read straight behind the record's header
+// instead, the kernel's copy into a misaligned buffer took a fifth of a
+// split's time on an AMD EPYC. Larger pieces are read from the source a
+// buffer at a time. Either way the bytes are shifted into a buffer aligned as
+// the piece, and written from there.
+Status WritePiece(const Split& split, WriterThreads& writers, std::int32_t k, std::uint64_t at, std::int32_t size,
+                  ReadAhead& readAhead) {
     const auto count = static_cast<std::uint32_t>(size);
     const bool ahead = count <= Copier::kBufferSize;
     const std::uint8_t* bytes = nullptr;
     if (ahead) {
         if (Status s = readAhead.Next(count, bytes); !s.ok()) return s;
     }
-    const BytesData inMemory(bytes, count, split.copier);
-    const FileRangeData fromSource(split.source, at, count, split.copier);
-    const PieceData& data = ahead ? static_cast<const PieceData&>(inMemory) : fromSource;
     const std::string name = PieceFileName(split.leaf, k);
-    Status s = WriteAtName(split.folder, name, &split.sourceId, PieceRecordLength(count), split.flush,
-                           [&](const File& piece) {
-                               Facts facts;
-                               if (Status m = piece.Measure(facts); !m.ok()) return m;
-                               // Another name of the set led here: a link made by hand or by a tool.
-                               if (!split.written.Add(facts.id))
-                                   return Status(Fault::NamesShareAFile, split.folder.PathOf(name));
-                               // A first piece made anew holds the set from now on.
-                               if (k == 0) {
-                                   if (Status l = split.locks.HoldAt(split.folder, name, true, &facts.id); !l.ok())
-                                       return l;
-                               }
-                               return WritePieceRecord(piece, size, data);
-                           });
-    if (s.ok() && !ahead) readAhead.ReadElsewhere(count);
-    return s;
+    const std::uint64_t length = PieceRecordLength(count);
+    File file;
+    AtName piece;
+    Status s = OpenAtName(split.folder, name, &split.sourceId, length,
+                          [&](const File& opened) {
+                              Facts facts;
+                              if (Status m = opened.Measure(facts); !m.ok()) return m;
+                              // Another name of the set led here: a link made by hand or by a tool.
+                              if (!split.written.Add(facts.id))
+                                  return Status(Fault::NamesShareAFile, split.folder.PathOf(name));
+                              // A first piece made anew holds the set from now on.
+                              if (k == 0) return split.locks.HoldAt(split.folder, name, true, &facts.id);
+                              return Status();
+                          },
+                          file, piece);
+    if (!s.ok()) return s;
+    WriterThreads::Ending ending;
+    ending.before = [piece](File& f) { return AfterWriting(f, piece); };
+    ending.inTurn = [piece, &flush = split.flush](File& f) {
+        if (Status d = flush.Finished(f, *piece.folder, piece.length); !d.ok()) return d;
+        return f.Close();
+    };
+    const auto item = static_cast<std::uint32_t>(k);
+    if (Status b = writers.Begin(item, std::move(file), !ahead, std::move(ending)); !b.ok()) return b;
+    std::uint8_t* area = nullptr;
+    if (ahead) {
+        if (Status b = writers.Buffer(area); !b.ok()) return b;
+        if (Status w = writers.Write(area, BuildPieceRecord(area, bytes, count, size)); !w.ok()) return w;
+        return writers.End();
+    }
+    const PieceFrame frame = FrameOf(count, size);
+    if (Status w = writers.WriteSmall(frame.header, sizeof frame.header); !w.ok()) return w;
+    std::uint64_t from = at, to = sizeof frame.header;
+    for (std::uint64_t left = count; left > 0;) {
+        std::uint8_t* in = split.copier.readArea() + from % Copier::kPage;
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, Copier::kBufferSize - from % Copier::kPage));
+        std::size_t got = 0;
+        if (Status r = split.source.ReadSome(in, want, got); !r.ok()) return r;
+        if (got == 0) return Status(Fault::ReadError, split.source.path());
+        if (Status b = writers.Buffer(area); !b.ok()) return b;
+        std::uint8_t* out = area + to % Copier::kPage;
+        ShiftedCopy(out, in, got);
+        if (Status w = writers.Write(out, got); !w.ok()) return w;
+        from += got;
+        to += got;
+        left -= got;
+    }
+    if (Status w = writers.WriteSmall(frame.trailer, sizeof frame.trailer); !w.ok()) return w;
+    readAhead.ReadElsewhere(count);
+    return writers.End();
 }
 
 // Before any piece changes, the older template goes, and its removal reaches
@@ -191,10 +237,18 @@ Status SplitAt(const std::string& sourcePath, std::int32_t unit) {
 
     ReadAhead ahead(in, copier.readArea(), Copier::kBufferSize + Copier::kPage, static_cast<std::uint64_t>(length));
     const std::int32_t last = length - (count - 1) * unit;
-    for (std::int32_t k = 0; k < count; ++k) {
-        const std::int32_t size = k + 1 < count ? unit : last;
-        const std::uint64_t at = std::uint64_t{static_cast<std::uint32_t>(k)} * static_cast<std::uint32_t>(unit);
-        if (Status s = WritePiece(split, k, at, size, ahead); !s.ok()) return s;
+    {
+        // Every piece is written and finished before anything below.
+        if (length >= kLargeSplit || count >= kManyPieces) flush.FlushOnThreads(kFlushThreads);
+        WriterThreads writers(length >= kLargeSplit ? kWriters : 0, copier.writeArea());
+        std::int32_t k = 0;
+        Status s;
+        for (; k < count && s.ok(); ++k) {
+            const std::int32_t size = k + 1 < count ? unit : last;
+            const std::uint64_t at = std::uint64_t{static_cast<std::uint32_t>(k)} * static_cast<std::uint32_t>(unit);
+            s = WritePiece(split, writers, k, at, size, ahead);
+        }
+        if (Status w = writers.Finish(static_cast<std::uint32_t>(k - 1), s); !w.ok()) return w;
     }
     // Every piece is on the disk before a template describes them.
     if (Status s = flush.Finish(); !s.ok()) return s;

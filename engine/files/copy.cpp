@@ -47,25 +47,4 @@ Status Copier::Copy(const File& from, std::uint64_t fromAt, const File& to, std:
     return Status();
 }
 
-Status Copier::CopyShifted(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt,
-                           std::uint64_t count, Fault whenShort, WriteBehind* behind) {
-    if (Status s = Init(); !s.ok()) return s;
-    while (count > 0) {
-        std::uint8_t* in = readArea() + fromAt % kPage;
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, kBufferSize - fromAt % kPage));
-        std::size_t got = 0;
-        if (Status s = from.ReadSome(in, want, got); !s.ok()) return s;
-        if (got == 0) return Status(whenShort, from.path());
-        std::uint8_t* out = writeArea() + toAt % kPage;
-        ShiftedCopy(out, in, got);
-        const ByteSpan run{out, got};
-        if (Status s = to.Write(std::span(&run, 1)); !s.ok()) return s;
-        if (behind) behind->Wrote(to, got);
-        fromAt += got;
-        toAt += got;
-        count -= got;
-    }
-    return Status();
-}
-
 }  // namespace engine

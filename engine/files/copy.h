@@ -43,12 +43,6 @@ public:
     // whenShort on from. For an output aligned as the buffer.
     [[nodiscard]] Status Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt, std::uint64_t count,
                               Fault whenShort, WriteBehind* behind = nullptr);
-    // The same through memory: read where the first buffer is aligned as the
-    // source, shifted into the second where it is aligned as the output, and
-    // written from there, so that only the shift in memory is misaligned. For
-    // an output 10 bytes past a page boundary.
-    [[nodiscard]] Status CopyShifted(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt,
-                                     std::uint64_t count, Fault whenShort, WriteBehind* behind);
 
 private:
     struct Free {

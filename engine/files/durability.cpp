@@ -56,8 +56,15 @@ Status PieceFlush::Finished(File& file, const Folder& folder, std::uint64_t leng
         }
         if (length >= kStartWriteBack) (void)Sys().StartWriteBack(file.handle(), 0, 0);
     } else {
+        // In home, the names are flushed at the end; the first piece on its
+        // volume stays open to the end for that, flushed here.
+        const bool inHome = home_ && &folder == home_;
+        if (inHome && flushThreads_ && volume->first.open()) {
+            homeNames_ = true;
+            if (flushThreads_->Take(file)) return Status();
+        }
         if (Status s = file.Flush(); !s.ok()) return s;
-        if (home_ && &folder == home_) {
+        if (inHome) {
             homeNames_ = true;
         } else if (Status s = folder.Flush(file); !s.ok()) {
             return s;
@@ -69,6 +76,9 @@ Status PieceFlush::Finished(File& file, const Folder& folder, std::uint64_t leng
 
 Status PieceFlush::Finish() {
     if (Status s = writeBack_.Finish(); !s.ok()) return s;
+    if (flushThreads_) {
+        if (Status s = flushThreads_->Finish(); !s.ok()) return s;
+    }
     // Data and names alike: the folders of these need no flush of their own.
     for (Volume& v : volumes_) {
         if (!v.whole) continue;

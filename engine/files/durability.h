@@ -13,11 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <splitmerge/errors.h>
 #include "files/file.h"
+#include "files/flush_threads.h"
 #include "files/folder.h"
 #include "files/write_back.h"
 
@@ -37,6 +39,9 @@ public:
     [[nodiscard]] Status Finished(File& file, const Folder& folder, std::uint64_t length);
     // Everything finished is on the disk, data and names.
     [[nodiscard]] Status Finish();
+    // Pieces that must each be flushed on their own are flushed on up to
+    // this many threads at once, where they can be: for many pieces.
+    void FlushOnThreads(unsigned threads) { flushThreads_.emplace(threads); }
 
 private:
     struct Volume {
@@ -51,6 +56,7 @@ private:
     std::vector<Volume> volumes_;
     bool homeNames_ = false;  // home holds names to flush at the end
     WriteBackThread writeBack_;
+    std::optional<FlushThreads> flushThreads_;
     std::uint64_t smallBytes_ = 0;  // of small pieces since the volume's last flush started
 };
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <splitmerge/errors.h>
@@ -19,5 +21,20 @@ namespace engine {
 // file it leads to is written. A name that leads to notThis is refused.
 [[nodiscard]] Status WriteAtName(const Folder& folder, const std::string& name, const FileId* notThis,
                                  std::uint64_t length, PieceFlush& flush, const WriteBody& write);
+
+// The same in steps, for content written elsewhere: OpenAtName opens the
+// file and runs ready on it; then its content is written, from its first
+// byte, by whoever holds it; then AfterWriting, and the file is finished
+// (PieceFlush::Finished) in the folder given here, and closed.
+struct AtName {
+    const Folder* folder = nullptr;  // where its name is
+    std::shared_ptr<const Folder> own;  // that folder, when links led elsewhere: it stays open with this
+    std::uint64_t length = 0;
+    std::optional<Facts> rewritten;  // the old file rewritten in place, as it was
+    std::optional<Facts> replaced;   // the file this new one replaced, whose attributes it takes
+};
+[[nodiscard]] Status OpenAtName(const Folder& folder, const std::string& name, const FileId* notThis,
+                                std::uint64_t length, const WriteBody& ready, File& file, AtName& piece);
+[[nodiscard]] Status AfterWriting(const File& file, const AtName& piece);
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <splitmerge/errors.h>
@@ -11,6 +12,15 @@
 #include "files/target.h"
 
 namespace engine {
+
+// Opens the file at target to write where it is, when it is still the file
+// that was looked at and has no other name: then as is its facts, else file
+// is closed and as empty.
+[[nodiscard]] Status OpenInPlace(const Target& target, const FileId* notThis, const std::string& asked, File& file,
+                                 std::optional<Facts>& as);
+// What is left of rewriting a file in place once its content is written:
+// cut to length, its set-id bits back where the write cleared them.
+[[nodiscard]] Status CutAndKeep(const File& file, const Facts& was, std::uint64_t length);
 
 // Writes into the file at target where it is, when it is still the file that
 // was looked at and has no other name; file is then open, written and cut to

@@ -27,18 +27,39 @@ Status CheckHeader(const File& file, std::uint64_t size, const std::uint8_t* hea
     return Status();
 }
 
+// The record of before, count bytes and after, at record, with the bytes where they stand in the file.
+std::size_t Build(std::uint8_t* record, ByteSpan before, const std::uint8_t* bytes, std::uint32_t count,
+                  ByteSpan after) {
+    std::memcpy(record, before.data, before.size);
+    ShiftedCopy(record + before.size, bytes, count);
+    std::memcpy(record + before.size + count, after.data, after.size);
+    return before.size + count + after.size;
+}
+
 }  // namespace
+
+PieceFrame FrameOf(std::uint32_t count, std::int32_t lSize) {
+    static_assert(sizeof(PieceFrame::header) == layout::kPieceHeader);
+    static_assert(sizeof(PieceFrame::trailer) == layout::kPieceTrailer);
+    PieceFrame frame;
+    MakePieceHeader(count, frame.header);
+    layout::Put32(frame.trailer, static_cast<std::uint32_t>(lSize));
+    return frame;
+}
+
+std::size_t BuildPieceRecord(std::uint8_t* into, const std::uint8_t* bytes, std::uint32_t count, std::int32_t lSize) {
+    const PieceFrame frame = FrameOf(count, lSize);
+    return Build(into, {frame.header, sizeof frame.header}, bytes, count, {frame.trailer, sizeof frame.trailer});
+}
 
 std::uint64_t PieceRecordLength(std::uint32_t count) {
     return layout::kPieceHeader + std::uint64_t{count} + layout::kPieceTrailer;
 }
 
 Status WritePieceRecord(const File& piece, std::int32_t lSize, const PieceData& data) {
-    std::uint8_t header[layout::kPieceHeader];
-    MakePieceHeader(data.size(), header);
-    std::uint8_t trailer[layout::kPieceTrailer];
-    layout::Put32(trailer, static_cast<std::uint32_t>(lSize));
-    return data.WriteBetween(piece, ByteSpan{header, sizeof header}, ByteSpan{trailer, sizeof trailer});
+    const PieceFrame frame = FrameOf(data.size(), lSize);
+    return data.WriteBetween(piece, ByteSpan{frame.header, sizeof frame.header},
+                             ByteSpan{frame.trailer, sizeof frame.trailer});
 }
 
 Status BytesData::WriteBetween(const File& piece, ByteSpan before, ByteSpan after) const {
@@ -48,20 +69,8 @@ Status BytesData::WriteBetween(const File& piece, ByteSpan before, ByteSpan afte
     // written with one call.
     if (Status s = copier_.Init(); !s.ok()) return s;
     std::uint8_t* record = copier_.writeArea();
-    std::memcpy(record, before.data, before.size);
-    ShiftedCopy(record + before.size, bytes_, count_);
-    std::memcpy(record + before.size + count_, after.data, after.size);
-    const ByteSpan whole{record, before.size + count_ + after.size};
+    const ByteSpan whole{record, Build(record, before, bytes_, count_, after)};
     return piece.Write(std::span(&whole, 1));
-}
-
-Status FileRangeData::WriteBetween(const File& piece, ByteSpan before, ByteSpan after) const {
-    if (Status s = piece.Write(std::span(&before, 1)); !s.ok()) return s;
-    WriteBehind behind;
-    behind.Wrote(piece, before.size);
-    if (Status s = copier_.CopyShifted(from_, at_, piece, before.size, count_, Fault::ReadError, &behind); !s.ok())
-        return s;
-    return piece.Write(std::span(&after, 1));
 }
 
 Status ReadPieceStart(const File& file, std::uint64_t size, PieceStart& start) {

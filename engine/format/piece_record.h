@@ -37,23 +37,21 @@ private:
     Copier& copier_;
 };
 
-// The next count bytes of a file, from its position, which is at offset at.
-class FileRangeData final : public PieceData {
-public:
-    FileRangeData(const File& from, std::uint64_t at, std::uint32_t count, Copier& copier)
-        : from_(from), at_(at), count_(count), copier_(copier) {}
-    std::uint32_t size() const override { return count_; }
-    [[nodiscard]] Status WriteBetween(const File& piece, ByteSpan before, ByteSpan after) const override;
-
-private:
-    const File& from_;
-    std::uint64_t at_;
-    std::uint32_t count_;
-    Copier& copier_;
-};
-
 // The length of the record of count data bytes.
 std::uint64_t PieceRecordLength(std::uint32_t count);
+
+// The record of count bytes at bytes and lSize, built at into, which stands
+// aligned as the file's first byte and holds Copier::kBufferSize + 2 pages
+// (count at most Copier::kBufferSize); its length.
+std::size_t BuildPieceRecord(std::uint8_t* into, const std::uint8_t* bytes, std::uint32_t count, std::int32_t lSize);
+
+// The header and trailer of the record of count data bytes and lSize, for
+// one written in parts.
+struct PieceFrame {
+    std::uint8_t header[10];
+    std::uint8_t trailer[4];
+};
+PieceFrame FrameOf(std::uint32_t count, std::int32_t lSize);
 
 // Writes the record of data and lSize into piece, from its start.
 [[nodiscard]] Status WritePieceRecord(const File& piece, std::int32_t lSize, const PieceData& data);

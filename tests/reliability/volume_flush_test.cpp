@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,63 @@ TEST(VolumeFlushElsewhere, ASourceOnAnotherFileSystemLeavesThePiecesFlushedWhere
     EXPECT_EQ(calls.fileFlushes, 1) << "pieces were flushed one by one";
     ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "out"));
     EXPECT_EQ(dir.Read("out"), source);
+}
+
+// Where each piece is flushed on its own, many pieces are flushed several at
+// a time: each still is, and the one whose flush fails fails the split.
+class FlushingEachOnThreads : public Calls {
+public:
+    explicit FlushingEachOnThreads(int failAt) : failAt_(failAt) {}
+    int Fstatfs(int fd, struct statfs* st) override {
+        const int r = Calls::Fstatfs(fd, st);
+        st->f_type = 0x65735546;  // FUSE
+        return r;
+    }
+    int Fsync(int fd) override {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Calls::Fsync(fd);
+        std::lock_guard lock(mutex_);
+        if (++fileFlushes == failAt_) {
+            char link[64];
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+            failed = std::filesystem::read_symlink(link).string();
+            errno = EIO;
+            return -1;
+        }
+        return Calls::Fsync(fd);
+    }
+    std::mutex mutex_;
+    int fileFlushes = 0;
+    std::string failed;
+
+private:
+    int failAt_;
+};
+
+TEST(VolumeFlush, ManyPiecesFlushedEachOnTheirOwnAreFlushedOnThreadsAndEveryFailureCounts) {
+    constexpr int kMany = 100;
+    const auto source = Pattern(kMany * 1000 - 10, 5);
+    for (const int failAt : {0, 1, 2, 50, kMany}) {
+        SCOPED_TRACE("flush #" + std::to_string(failAt) + " fails");
+        TempDir dir;
+        dir.Write("src", source);
+        FlushingEachOnThreads calls(failAt);
+        engine::posix::SetCalls(&calls);
+        std::string error;
+        const bool split = engine::SplitFile(dir / "src", error, 1000);
+        engine::posix::SetCalls(nullptr);
+        if (failAt == 0) {
+            ASSERT_TRUE(split) << error;
+            EXPECT_EQ(calls.fileFlushes, kMany + 1);  // and the template's
+            ASSERT_TRUE(engine::AssembleFile(dir / "src.tpl", dir / "out"));
+            EXPECT_EQ(dir.Read("out"), source);
+            continue;
+        }
+        ASSERT_FALSE(split);
+        ASSERT_FALSE(calls.failed.empty());
+        EXPECT_NE(error.find(calls.failed), std::string::npos) << error << " does not name " << calls.failed;
+        EXPECT_FALSE(dir.Exists("src.tpl"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
