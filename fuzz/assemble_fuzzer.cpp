@@ -5,6 +5,7 @@
 // The expected result comes from the files' bytes read by the format alone.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdint>
@@ -61,9 +62,15 @@ std::string LastComponent(const std::string& path) {
 Expect Model(const std::string& templateFile, const std::vector<Identity>& bundle, std::string& output) {
     fuzz::ModelTemplate tpl;
     std::string base;
-    if (!fuzz::ReadModelTemplate(templateFile, tpl) || !fuzz::PathText(tpl.pathBytes, base) ||
-        base.find('\0') != std::string::npos)
-        return Expect::Fail;
+    if (!fuzz::ReadModelTemplate(templateFile, tpl)) return Expect::Fail;
+    // Where this system's reading of the path is no text or names no first
+    // piece, the assembly reads it in the other code pages a Windows system
+    // may have written; the model knows none of those, so it says nothing of
+    // a path with a byte from 0x80 up that it cannot place.
+    const bool otherReadings =
+        std::any_of(tpl.pathBytes.begin(), tpl.pathBytes.end(), [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; });
+    if (!fuzz::PathText(tpl.pathBytes, base)) return otherReadings ? Expect::Unknown : Expect::Fail;
+    if (base.find('\0') != std::string::npos) return Expect::Fail;
     if (tpl.pieceCount < 1) return Expect::Fail;
     const std::int64_t last = std::int64_t{tpl.firstIndex} + tpl.pieceCount - 1;
     if (last > std::numeric_limits<std::int32_t>::max()) return Expect::Fail;
@@ -76,6 +83,8 @@ Expect Model(const std::string& templateFile, const std::vector<Identity>& bundl
     for (std::int64_t suffix = tpl.firstIndex; suffix <= last; ++suffix) {
         switch (Look(fuzz::PieceName(base, static_cast<std::int32_t>(suffix)), bundle, bytes)) {
             case Found::Missing:
+                if (suffix == tpl.firstIndex && otherReadings) return Expect::Unknown;
+                return Expect::Fail;
             case Found::Unusable: return Expect::Fail;
             case Found::Foreign: expect = Expect::Unknown; continue;
             case Found::Bundle: break;
