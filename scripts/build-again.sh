@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the packages a second time, from the same sources reached by another
-# path into another build folder, and compares them byte for byte with those
-# of a first build; when one differs, says which of its members does.
+# Builds the packages a second time, from a copy of the same sources at
+# another path into another build folder, and compares them byte for byte
+# with those of a first build; when one differs, says which of its members
+# does.
 #   sh scripts/build-again.sh deb FIRST       FIRST/package/splitmerge_*.deb, made by cpack
 #   sh scripts/build-again.sh windows FIRST   FIRST/packaging/windows/*-setup.exe and *.zip
 # The second build leaves the tests out (as ./bootstrap.sh start does), so it
@@ -18,8 +19,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM
 # The compiler, moc and the packaging tools see other paths for the sources
-# and for the build folder than in the first build.
-ln -s "$sources" "$work/sources-again"
+# and for the build folder than in the first build, and the sources other
+# file times, as in another checkout: a time a package takes from a source
+# file differs then. The history comes along, for the commit's time.
+mkdir "$work/sources-again"
+tar -C "$sources" --exclude='./build' --exclude='./build-*' -cf - . | tar -C "$work/sources-again" -xmf -
 second="$work/second-build"
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$first/CMakeCache.txt")
 

@@ -1,7 +1,7 @@
 ; The Windows installer: for the user who runs it, without administrator
 ; rights, into the user's own programs folder, in Simplified Chinese.
 ; makensis -DVERSION=1.0 -DPROGRAM=splitmerge.exe -DSAMPLE=sample.gif
-;          -DICON=splitmerge.ico -DOUTFILE=setup.exe splitmerge.nsi
+;          -DICON=splitmerge.ico -DBITMAP=installer.bmp -DOUTFILE=setup.exe splitmerge.nsi
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -37,8 +37,8 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "${PUBLISHER}"
 !define MUI_UNICON "${ICON}"
 ; The program's icon where NSIS would show its own picture (drawn by the
 ; windows_icon target of the Linux build, beside the icon file).
-!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/../../assets/installer.bmp"
-!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/../../assets/installer.bmp"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${BITMAP}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${BITMAP}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\splitmerge.exe"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
