@@ -51,8 +51,14 @@ TEST(WriterThreads, EveryPieceIsTheRecordOfItsBytes) {
         // (found, then made in its place to hold the set), that piece kept
         // for the final flush, three more (the one being made and one on
         // each writing thread), and the nine at most that wait for the
-        // write-back thread or are in its hands.
+        // write-back thread or are in its hands; where each piece is flushed
+        // on its own (Windows), sixteen instead: eight being flushed on the
+        // flushing threads and eight waiting for them.
+#ifdef _WIN32
+        EXPECT_LE(watch.mostOpen(), 24u);
+#else
         EXPECT_LE(watch.mostOpen(), 17u);
+#endif
         for (std::size_t k = 0; k < count; ++k) ASSERT_EQ(dir.Read(Piece(k)), Expected(source, unit, k)) << Piece(k);
         EXPECT_FALSE(dir.Exists(Piece(count)));
         EXPECT_TRUE(dir.Exists("src.tpl"));
