@@ -1,9 +1,13 @@
-// The fastest durable writer of a split's bytes that this machine allows, as
-// a reference for the benchmark: the same piece files and template, written
-// by four threads with buffered writes, each file's write-back started as it
-// is finished, one flush of the file system, then the template, its flush
-// and its folder's. Linux only; no checks, no locks, no care for what was
-// there: only the bytes and the promise that they are on the disk.
+// The fastest durable writer of a split's or an assembly's bytes that this
+// machine allows, as a reference for the benchmark. The split: the same
+// piece files and template, written by four threads with buffered writes,
+// each file's write-back started as it is finished, one flush of the file
+// system, then the template, its flush and its folder's. The assembly: four
+// threads copy the pieces' data in the kernel to their offsets in a new
+// file, starting its write-back as they go; it is flushed, renamed over the
+// output and its folder flushed. Linux only; no checks, no locks, no care
+// for what was there: only the bytes and the promise that they are on the
+// disk.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -38,6 +43,10 @@ void WriteAll(int fd, const std::uint8_t* p, std::size_t n, const std::string& p
         p += w;
         n -= static_cast<std::size_t>(w);
     }
+}
+
+std::uint8_t* AlignedIn(std::vector<std::uint8_t>& memory) {
+    return reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(memory.data()) + 4095) & ~std::uintptr_t{4095});
 }
 
 std::string Name(const std::string& source, std::uint32_t k) {
@@ -83,11 +92,87 @@ void WritePiece(int in, const std::string& source, std::uint32_t k, std::uint64_
     if (::close(fd) != 0) Fail("close", path);
 }
 
+std::uint32_t Get(const std::uint8_t* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= std::uint32_t{p[i]} << (8 * i);
+    return v;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+void FlushFolder(const std::string& path) {
+    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0) Fail("flush", FolderOf(path));
+    ::close(dir);
+}
+
+// Piece k's data, to its offset in out: every piece but the last holds
+// unit bytes. Read into a buffer aligned as the output, where the kernel's
+// copies on both sides are fastest.
+void CopyPiece(int out, const std::string& base, std::uint32_t k, std::uint64_t unit, std::uint8_t* buffer) {
+    const std::string path = Name(base, k);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail("open", path);
+    std::uint8_t header[10];
+    if (::pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) Fail("read", path);
+    const std::uint32_t count = Get(header + 2, 4);
+    const std::uint64_t start = k * unit;
+    for (std::uint64_t done = 0; done < count;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, kRun));
+        const ssize_t got = ::pread(fd, buffer, want, static_cast<off_t>(sizeof header + done));
+        if (got <= 0) Fail("read", path);
+        if (::pwrite(out, buffer, static_cast<std::size_t>(got), static_cast<off_t>(start + done)) != got)
+            Fail("write", path);
+        done += static_cast<std::uint64_t>(got);
+    }
+    ::sync_file_range(out, static_cast<off_t>(start), count, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+}
+
+int Assemble(const std::string& tplPath, const std::string& outPath) {
+    const int tf = ::open(tplPath.c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<std::uint8_t> tpl(4096 + 12);
+    const ssize_t got = tf < 0 ? -1 : ::read(tf, tpl.data(), tpl.size());
+    if (got < 12) Fail("read", tplPath);
+    ::close(tf);
+    const std::uint32_t pathLength = Get(tpl.data() + 4, 2);
+    if (static_cast<std::size_t>(got) < 12 + pathLength) Fail("read", tplPath);
+    const std::string base(reinterpret_cast<const char*>(tpl.data()) + 6, pathLength);
+    const std::uint32_t count = Get(tpl.data() + 6 + pathLength, 2);
+    std::uint8_t header[10];
+    const int first = ::open(Name(base, 0).c_str(), O_RDONLY | O_CLOEXEC);
+    if (first < 0 || ::pread(first, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
+        Fail("read", Name(base, 0));
+    ::close(first);
+    const std::uint64_t unit = Get(header + 2, 4);
+    const std::string temp = outPath + ".floor-tmp";
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) Fail("open", temp);
+    std::atomic<std::uint32_t> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            std::vector<std::uint8_t> memory(kRun + 4096);
+            auto* buffer = AlignedIn(memory);
+            for (std::uint32_t k; (k = next++) < count;) CopyPiece(out, base, k, unit, buffer);
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    if (::fsync(out) != 0 || ::close(out) != 0) Fail("flush", temp);
+    if (::rename(temp.c_str(), outPath.c_str()) != 0) Fail("rename", outPath);
+    FlushFolder(outPath);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "assemble") return Assemble(argv[2], argv[3]);
     if (argc != 3) {
-        std::fputs("usage: splitmerge_floor FILE UNIT\n", stderr);
+        std::fputs("usage: splitmerge_floor FILE UNIT | splitmerge_floor assemble TEMPLATE OUT\n", stderr);
         return 2;
     }
     const std::string source = argv[1];
@@ -102,7 +187,7 @@ int main(int argc, char** argv) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&] {
             std::vector<std::uint8_t> memory(2 * kRun + 3 * 4096);
-            auto* base = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(memory.data()) + 4095) & ~std::uintptr_t{4095});
+            auto* base = AlignedIn(memory);
             for (std::uint32_t k; (k = next++) < count;)
                 WritePiece(in, source, k, unit, length, base, base + kRun + 4096);
         });
@@ -121,10 +206,7 @@ int main(int argc, char** argv) {
     if (fd < 0) Fail("open", tplPath);
     WriteAll(fd, tpl.data(), tpl.size(), tplPath);
     if (::fsync(fd) != 0 || ::close(fd) != 0) Fail("flush", tplPath);
-    const std::string folder = source.substr(0, source.rfind('/') == std::string::npos ? 0 : source.rfind('/') + 1);
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0 || ::fsync(dir) != 0) Fail("flush", folder);
-    ::close(dir);
+    FlushFolder(source);
     ::close(in);
     return 0;
 }

@@ -321,9 +321,12 @@ split_side() {
 # assemble_side SIDE: assembles the side's set into $out/SIDE, timed. The
 # peers concatenate the peer's pieces: the same bytes without our framing.
 # "catsync" flushes the output, the durability of our own; "cat" does not.
+# "fastest" assembles the new side's set as fast as four threads can.
 assemble_side() {
     local to="$out/$1"
     case $1 in
+        fastest)
+            start_clock; timed_cmd "$floor_bin" assemble "$dir/new-set/data.tpl" "$to"; stop_clock ;;
         cat|catsync)
             cd "$dir/splitsync-set"
             local pieces=(data.[0-9]*)
@@ -373,7 +376,8 @@ run_case() {
     local fast=()
     [[ -z $floor_bin ]] || fast=(fastest)
     for op in "split vs split+sync" "split vs split" ${floor:+"split vs dd+fsync"} ${fast:+"split vs fastest"} \
-              "over existing vs split+sync" "over existing vs split" "assemble vs cat+sync" "assemble vs cat"; do
+              "over existing vs split+sync" "over existing vs split" "assemble vs cat+sync" "assemble vs cat" \
+              ${fast:+"assemble vs fastest"}; do
         rows+=("$name|$op")
     done
     # Each side splits a hard link of the same source in its own folder.
@@ -424,17 +428,19 @@ run_case() {
 
         # Assembly: each of ours once, paired with both peers of the round.
         # Each output starts absent.
-        shuffle "${ours[@]}" catsync cat
+        shuffle "${ours[@]}" catsync cat "${fast[@]}"
         place=0
         for side in "${order[@]}"; do
             assemble_side "$side"
             case $side in
                 catsync) note assemble "$side" $((++place)) "assemble vs cat+sync" ;;
                 cat) note assemble "$side" $((++place)) "assemble vs cat" ;;
-                *) note assemble "$side" $((++place)) "assemble vs cat+sync" "assemble vs cat" ;;
+                fastest) note assemble "$side" $((++place)) "assemble vs fastest" ;;
+                *) note assemble "$side" $((++place)) "assemble vs cat+sync" "assemble vs cat" \
+                       ${fast:+"assemble vs fastest"} ;;
             esac
         done
-        for s in "${ours[@]}" catsync cat; do
+        for s in "${ours[@]}" catsync cat "${fast[@]}"; do
             cmp -s "$dir/source" "$out/$s" || die "$name: $s's assembled output differs from the source"
             rm -f "$out/$s"
         done
@@ -475,7 +481,8 @@ if [[ -n ${about[win]+x} ]]; then
     echo "        (wine on this machine: its figures are not Windows', and no target applies)"
 fi
 echo "  peer: split -b UNIT -d -a 5 [&& sync -f folder]; dd bs=1M conv=fsync (floor);"
-[[ -z $floor_bin ]] || echo "        $floor_bin (fastest: 4 threads, write-back per file, one syncfs);"
+[[ -z $floor_bin ]] || echo "        $floor_bin (fastest: 4 threads, write-back per file, one syncfs;"
+[[ -z $floor_bin ]] || echo "        assembled by 4 threads at offsets, one flush, a rename);"
 echo "        cat pieces > out [&& sync out]"
 echo "Method: $rounds counted rounds after 1 warm-up; within each round the sides run"
 echo "  in a shuffled order (seed $seed; --seed $seed repeats it); data in the page"
@@ -533,6 +540,7 @@ target_for() { # case row
         "a|split vs fastest") echo 1.05 ;;
         [be]"|split vs fastest") echo 1.15 ;;
         "d|split vs fastest") echo 1.4 ;;
+        "b|assemble vs fastest") echo 1.1 ;;
         [abdefg]"|assemble vs cat+sync") echo 0.7 ;;
         "c|assemble vs cat+sync") echo 0.9 ;;
         *) echo - ;;
@@ -584,7 +592,7 @@ for row in "${rows[@]}"; do
     c=${row%%|*} op=${row#*|}
     # Rows that share our runs with the row above them.
     [[ $op == "assemble vs cat" || $op == "split vs split" || $op == "split vs dd+fsync" ||
-       $op == "over existing vs split" || $op == "split vs fastest" ]] && continue
+       $op == "over existing vs split" || $op == "split vs fastest" || $op == "assemble vs fastest" ]] && continue
     op=${op%% vs *}
     hi=$(highest <<<"${kib[$row|new]}")
     verdict=$( ((hi <= memory_target)) && echo met || echo MISSED)
