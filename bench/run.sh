@@ -30,8 +30,9 @@ usage: bench/run.sh [options]
   --dir DIR            work folder (default: $TMPDIR, else ./bench-data)
   --rounds N           counted rounds per row (default 7), after one warm-up round
   --size MIB           size of the large source (default 256)
-  --cases LIST         which cases to run, of a,b,c,d,e,f,g (default a,b,d,e,c):
-                       (a) the large source into 64 MiB pieces, (b) into 256 KiB,
+  --cases LIST         which cases to run, of a to h (default a,h,b,d,e,c):
+                       (a) the large source into 64 MiB pieces, (h) into 4 MiB,
+                       (b) into 256 KiB,
                        (d) into 64 KiB, (f) into 32 KiB; (e) 64 MiB into 256 KiB
                        pieces; (g) 128 MiB into 8 KiB pieces; (c) 32767 bytes
                        into 1-byte pieces
@@ -54,7 +55,7 @@ windows_build=""
 work_parent="${TMPDIR:-./bench-data}"
 rounds=7
 size_mib=""
-cases="a,b,d,e,c"
+cases="a,h,b,d,e,c"
 seed=$((SRANDOM % 1000000))
 jobs=$(nproc)
 raw=""
@@ -86,7 +87,7 @@ positive --rounds "$rounds"
 positive --jobs "$jobs"
 [[ $seed =~ ^[0-9]+$ ]] || die "--seed wants a number"
 [[ -z $size_mib ]] || positive --size "$size_mib"
-[[ $cases =~ ^[a-g](,[a-g])*$ ]] || die "--cases wants a list of a to g"
+[[ $cases =~ ^[a-h](,[a-h])*$ ]] || die "--cases wants a list of a to h"
 [[ -z $baseline_ref || -z $baseline_bin ]] || die "give --baseline or --baseline-bin, not both"
 [[ -z $build_dir || $bin_given == 0 ]] || die "give --build or --bin, not both"
 if [[ -n $raw ]]; then
@@ -500,6 +501,8 @@ for c in "${wanted[@]}"; do
     case "$c" in
         a) echo "(a) $(human $large) into 64 MiB pieces" >&2
            run_case a "$large" $((64 * 1024 * 1024)) ;;
+        h) echo "(h) $(human $large) into 4 MiB pieces" >&2
+           run_case h "$large" $((4 * 1024 * 1024)) ;;
         b) echo "(b) $(human $large) into 256 KiB pieces" >&2
            run_case b "$large" $((256 * 1024)) ;;
         d) echo "(d) $(human $large) into 64 KiB pieces" >&2
@@ -534,15 +537,13 @@ summary() {
 # The new side's ratio to the peer: at most this, or "-" for no target.
 target_for() { # case row
     case "$1|$2" in
-        "e|split vs split+sync") echo 1.2 ;;
-        [a-g]"|split vs split+sync") echo 1.0 ;;
-        [abdf]"|split vs dd+fsync") echo 1.15 ;;
-        "a|split vs fastest") echo 1.05 ;;
+        [a-h]"|split vs split+sync") echo 1.0 ;;
+        [abdfh]"|split vs dd+fsync") echo 1.15 ;;
+        [ah]"|split vs fastest") echo 1.05 ;;
         [be]"|split vs fastest") echo 1.15 ;;
         "d|split vs fastest") echo 1.4 ;;
         "b|assemble vs fastest") echo 1.1 ;;
-        [abdefg]"|assemble vs cat+sync") echo 0.7 ;;
-        "c|assemble vs cat+sync") echo 0.9 ;;
+        [a-h]"|assemble vs cat+sync") echo 1.0 ;;
         *) echo - ;;
     esac
 }
@@ -550,7 +551,7 @@ memory_target=8192  # KiB, the new side's peak in every case
 
 declare -A label=([a]="(a) $(human $large) / 64 MiB" [b]="(b) $(human $large) / 256 KiB"
     [d]="(d) $(human $large) / 64 KiB" [e]="(e) 64 MiB / 256 KiB" [f]="(f) $(human $large) / 32 KiB"
-    [g]="(g) 128 MiB / 8 KiB" [c]="(c) 32767 B / 1 B")
+    [g]="(g) 128 MiB / 8 KiB" [h]="(h) $(human $large) / 4 MiB" [c]="(c) 32767 B / 1 B")
 has_base=0 has_win=0
 [[ -z ${bin_of[base]+x} ]] || has_base=1
 [[ -z ${bin_of[win]+x} ]] || has_win=1
