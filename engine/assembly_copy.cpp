@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <vector>
+#include <algorithm>
 
 #include "files/copy.h"
 #include "files/durability.h"
@@ -13,10 +14,15 @@ namespace {
 
 // Pieces with less data than this are copied through the buffer, larger ones by the system.
 constexpr std::uint32_t kGatherBelow = std::uint32_t{256} << 10;
-// Workers, and the least output they pay for: handing a run to another
-// thread costs more than a small assembly takes.
+// Workers for an output written at offsets. Measured: a third gained
+// nothing; handing runs over costs more than a small assembly takes; and
+// large pieces, which the system copies in the kernel on one thread, gained
+// nothing from reading them on two (from 2 MiB on, and at 4 MiB and more
+// lost 5-10%).
 constexpr unsigned kWorkers = 2;
-constexpr std::uint64_t kWorkersFrom = std::uint64_t{8} << 20;
+constexpr std::uint64_t kWorkersFromSmall = std::uint64_t{16} << 20;  // pieces gathered
+constexpr std::uint64_t kWorkersFromLarge = std::uint64_t{32} << 20;
+constexpr std::uint32_t kWorkersBelow = std::uint32_t{2} << 20;  // a piece's data
 
 // A stretch of the output that one worker writes in one go: the data of kept
 // pieces, of small pieces gathered into the buffer, or of one large piece.
@@ -54,6 +60,13 @@ std::vector<Run> RunsOf(const Plan& plan) {
     return runs;
 }
 
+bool WorkersPay(const Plan& plan) {
+    // All pieces but the last hold as much as the first.
+    const std::uint32_t unit = plan.pieces.front().count;
+    if (plan.pieces.size() < 2 || unit >= kWorkersBelow) return false;
+    return plan.length >= (unit < kGatherBelow ? kWorkersFromSmall : kWorkersFromLarge);
+}
+
 // Piece i opened again: the file that was checked, its record as it was.
 Status Reopen(const Plan& plan, std::size_t i, const Seen& seen, File& file, PieceStart& start) {
     Facts st;
@@ -79,7 +92,8 @@ struct Worker {
 
 class Copy {
 public:
-    Copy(const Plan& plan, const File& out, bool atOffsets) : plan_(plan), out_(out), atOffsets_(atOffsets) {}
+    Copy(const Plan& plan, const File& out, bool atOffsets, bool throughBuffer)
+        : plan_(plan), out_(out), atOffsets_(atOffsets), throughBuffer_(throughBuffer) {}
 
     Status Do(Worker& worker, const Run& run) const {
         switch (run.kind) {
@@ -105,6 +119,10 @@ public:
             File file;
             PieceStart start;
             if (Status s = Reopen(plan_, run.first, seen, file, start); !s.ok()) return s;
+            if (throughBuffer_) {
+                if (Status s = ReadAndWrite(worker, file, start.count, run.at); !s.ok()) return s;
+                return StillUnchanged(file, seen);
+            }
             if (Status s = worker.copier.Copy(file, start.dataAt, out_, run.at, start.count, Fault::Changed, atOffsets_,
                                               &worker.behind);
                 !s.ok())
@@ -116,6 +134,22 @@ public:
     }
 
 private:
+    // A large piece's data read into the buffer, where it stands aligned as
+    // in the output, and written from there: the system's copy writes the
+    // file as it reads the piece, the slow misaligned copy inside the lock
+    // that writers of one file take in turn.
+    Status ReadAndWrite(Worker& worker, const File& file, std::uint64_t count, std::uint64_t at) const {
+        while (count > 0) {
+            std::uint8_t* const area = worker.copier.writeArea() + at % Copier::kPage;
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count, Copier::kBufferSize));
+            if (Status s = file.ReadExactly(area, want, Fault::Changed); !s.ok()) return s;
+            if (Status s = WriteOut(worker, area, want, at); !s.ok()) return s;
+            count -= want;
+            at += want;
+        }
+        return Status();
+    }
+
     Status WriteOut(Worker& worker, const std::uint8_t* bytes, std::size_t count, std::uint64_t at) const {
         if (count == 0) return Status();
         const ByteSpan run{bytes, count};
@@ -128,19 +162,20 @@ private:
     const Plan& plan_;
     const File& out_;
     const bool atOffsets_;
+    const bool throughBuffer_;  // large pieces too, for workers that write one file at once
 };
 
 }  // namespace
 
 Status CopyPieces(const Plan& plan, const File& out, bool atOffsets) {
     const std::vector<Run> runs = RunsOf(plan);
-    const unsigned wanted = atOffsets && plan.length >= kWorkersFrom && runs.size() > 1 ? kWorkers : 1;
+    const unsigned wanted = atOffsets && WorkersPay(plan) ? kWorkers : 1;
     std::vector<Worker> workers(wanted);
     if (Status s = workers.front().copier.Init(); !s.ok()) return s;
     // Without memory for another's buffer, fewer workers do it all.
     unsigned count = 1;
     while (count < wanted && workers[count].copier.Init().ok()) ++count;
-    const Copy copy(plan, out, atOffsets);
+    const Copy copy(plan, out, atOffsets, count > 1);
     return RunInOrder(runs.size(), count,
                       [&](unsigned worker, std::size_t item) { return copy.Do(workers[worker], runs[item]); });
 }
