@@ -1,8 +1,9 @@
 // The assembly checks the template and every piece before the output is
-// touched, then copies the pieces' data into it (assembly_copy.h). Small pieces are kept from
-// the check, so they are read once; larger ones are opened again and must be
-// exactly the files that were checked. Each piece is measured again once its
-// data is read, and all are found as the split finds the files it writes.
+// touched, then copies the pieces' data into it (assembly_copy.h). Small
+// pieces are kept from the check, so they are read once; larger ones are
+// opened again and must be exactly the files that were checked. Each piece
+// is measured again once its data is read, and all are found as the split
+// finds the files it writes.
 #include <splitmerge/assemble.h>
 
 #include <limits>
@@ -12,7 +13,6 @@
 
 #include "assembly_copy.h"
 #include "assembly_plan.h"
-#include "files/durability.h"
 #include "files/file.h"
 #include "files/folder.h"
 #include "files/read_at_name.h"

@@ -1,8 +1,8 @@
 #include "assembly_copy.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
-#include <algorithm>
 
 #include "files/copy.h"
 #include "files/durability.h"
