@@ -124,14 +124,12 @@ struct Tally {
 };
 
 // Walks every injection (or those of the calls only() picks) through run();
-// check() judges each run. Prints one line per walk. Where files are read
-// on several threads, each of the others may open the next it took before
-// it hears of the failure: up to opensAfter in all.
+// check() judges each run. Prints one line per walk.
 void Walk(const std::string& title, const std::function<void(TempDir&)>& setup,
           const std::function<bool(TempDir&, std::string&)>& run,
           const std::function<void(TempDir&, const Snapshot&, const FaultyAccess&, const Injection&, bool,
                                    const std::string&)>& check,
-          const std::function<bool(Op)>& only = {}, int opensAfter = 0) {
+          const std::function<bool(Op)>& only = {}) {
     Tally total;
     std::string line;
     for (const Injection& inj : kInjections) {
@@ -162,7 +160,7 @@ void Walk(const std::string& title, const std::function<void(TempDir&)>& setup,
             if (ok) {
                 EXPECT_FALSE(LosesDataIfIgnored(fa, inj.op)) << "a failed write was reported as success";
             } else {
-                EXPECT_LE(fa.opensAfterFailure(), opensAfter) << "the operation went on after the failure";
+                EXPECT_EQ(fa.opensAfterFailure(), 0) << "the operation went on after the failure";
             }
             check(dir, before, fa, inj, ok, message);
             if (::testing::Test::HasFailure()) return;
@@ -340,14 +338,12 @@ TEST_P(AssembleWalk, EveryFailureLeavesTheOutputAsItWasAndNoTemporaryFile) {
         old.erase(where);
         EXPECT_EQ(Differences(old, rest), "") << "something besides the output changed";
     };
-    // The large set differs only in how much data moves; its other calls are
-    // the small one's. It is copied by two workers: the other one may open
-    // a piece or two it took before it hears of a failure.
+    // The large set differs only in how much data moves; its other calls are the small one's.
     const auto dataCalls = [](Op op) {
         return op == Op::Write || op == Op::CopyRange || op == Op::StartWriteBack || op == Op::Flush;
     };
     Walk(std::string("assembly, ") + param.name, setup, run, check,
-         param.large ? std::function<bool(Op)>(dataCalls) : std::function<bool(Op)>(), param.large ? 2 : 0);
+         param.large ? std::function<bool(Op)>(dataCalls) : std::function<bool(Op)>());
 }
 
 // An output with permission bits of its own, which its successor keeps.
