@@ -95,7 +95,8 @@ public:
     Copy(const Plan& plan, const File& out, bool atOffsets, bool throughBuffer)
         : plan_(plan), out_(out), atOffsets_(atOffsets), throughBuffer_(throughBuffer) {}
 
-    Status Do(Worker& worker, const Run& run) const {
+    // A run stops short once a lower one has failed: then its own result does not count.
+    Status Do(Worker& worker, std::size_t item, const Run& run, const Outrun& outrun) const {
         switch (run.kind) {
         case RunKind::Kept:
             return WriteOut(worker, plan_.kept.data() + run.keptAt, run.length, run.at);
@@ -103,7 +104,7 @@ public:
             // Read where the bytes stand aligned as they will in the output.
             std::uint8_t* const area = worker.copier.writeArea() + run.at % Copier::kPage;
             std::size_t filled = 0;
-            for (std::uint32_t i = run.first; i < run.end; ++i) {
+            for (std::uint32_t i = run.first; i < run.end && !outrun(item); ++i) {
                 const Seen& seen = plan_.seen[run.seenAt + (i - run.first)];
                 File file;
                 PieceStart start;
@@ -112,6 +113,7 @@ public:
                 if (Status s = StillUnchanged(file, seen); !s.ok()) return s;
                 filled += start.count;
             }
+            if (outrun(item)) return Status();
             return WriteOut(worker, area, filled, run.at);
         }
         case RunKind::Copied: {
@@ -177,7 +179,9 @@ Status CopyPieces(const Plan& plan, const File& out, bool atOffsets) {
     while (count < wanted && workers[count].copier.Init().ok()) ++count;
     const Copy copy(plan, out, atOffsets, count > 1);
     return RunInOrder(runs.size(), count,
-                      [&](unsigned worker, std::size_t item) { return copy.Do(workers[worker], runs[item]); });
+                      [&](unsigned worker, std::size_t item, const Outrun& outrun) {
+                          return copy.Do(workers[worker], item, runs[item], outrun);
+                      });
 }
 
 }  // namespace engine

@@ -12,6 +12,8 @@ namespace engine {
 Status RunInOrder(std::size_t count, unsigned workers, const Work& job) {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> stop{false};
+    std::atomic<std::size_t> lowestFailed{count};  // count: none
+    const Outrun outrun = [&](std::size_t item) { return lowestFailed.load(std::memory_order_acquire) < item; };
     std::mutex mutex;
     bool failed = false;          // guarded by mutex
     std::size_t failedItem = 0;   // guarded by mutex
@@ -22,7 +24,7 @@ Status RunInOrder(std::size_t count, unsigned workers, const Work& job) {
             if (item >= count) return;
             Status s;
             try {
-                s = job(worker, item);
+                s = job(worker, item, outrun);
             } catch (...) {
                 s = Status(Fault::OutOfMemory);  // for the text of the failure: nothing may leave a thread
             }
@@ -32,6 +34,7 @@ Status RunInOrder(std::size_t count, unsigned workers, const Work& job) {
                 failed = true;
                 failedItem = item;
                 failure = std::move(s);
+                lowestFailed.store(item, std::memory_order_release);
             }
             stop.store(true, std::memory_order_release);
         }

@@ -5,6 +5,7 @@
 // temporary; and few files are open at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <mutex>
@@ -208,6 +209,11 @@ TEST(AssemblyWorkers, AFailureOnAWorkerFailsTheAssemblyAndNamesItsFile) {
                     const bool onPiece = watch.failedPath().rfind(dir / "src.", 0) == 0;
                     onPieces += onPiece;
                     EXPECT_EQ(message, engine::Describe(inj.fault, onPiece ? watch.failedPath() : dir / "out"));
+                    // Only the other worker goes on: to the end of its run
+                    // where that is lower (the failure there would be told),
+                    // else to the end of the piece it opened, and perhaps one
+                    // more it took before it heard.
+                    EXPECT_LE(watch.opensAfterFailure(), static_cast<int>(std::max<std::size_t>(kMiB / unit, 1)) + 1);
                     ExpectNothingChanged(dir, names, watch, inPlace);
                     if (::testing::Test::HasFailure()) return;
                 }
