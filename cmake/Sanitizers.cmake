@@ -7,3 +7,13 @@ if(SPLITMERGE_SANITIZE)
   add_compile_options(${SPLITMERGE_SANITIZER_FLAGS})
   add_link_options(${SPLITMERGE_SANITIZER_FLAGS})
 endif()
+
+# ThreadSanitizer cannot share a build with AddressSanitizer: a build of its own.
+option(SPLITMERGE_SANITIZE_THREAD "Build every target with ThreadSanitizer" OFF)
+if(SPLITMERGE_SANITIZE_THREAD)
+  if(SPLITMERGE_SANITIZE)
+    message(FATAL_ERROR "SPLITMERGE_SANITIZE and SPLITMERGE_SANITIZE_THREAD cannot be on together")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

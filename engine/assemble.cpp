@@ -1,18 +1,18 @@
 // The assembly checks the template and every piece before the output is
-// touched, then streams the pieces' data into it. Small pieces are kept from
-// the check, so they are read once; larger ones are opened again and must be
-// exactly the files that were checked. Each piece is measured again once its
-// data is read, and all are found as the split finds the files it writes.
+// touched, then copies the pieces' data into it (assembly_copy.h). Small
+// pieces are kept from the check, so they are read once; larger ones are
+// opened again and must be exactly the files that were checked. Each piece
+// is measured again once its data is read, and all are found as the split
+// finds the files it writes.
 #include <splitmerge/assemble.h>
 
 #include <limits>
-#include <optional>
 #include <vector>
 
 #include <splitmerge/naming.h>
 
-#include "files/copy.h"
-#include "files/durability.h"
+#include "assembly_copy.h"
+#include "assembly_plan.h"
 #include "files/file.h"
 #include "files/folder.h"
 #include "files/read_at_name.h"
@@ -33,52 +33,6 @@ namespace {
 // Pieces of up to this size are kept from the check, within the budget.
 constexpr std::uint64_t kKeptPieceSize = std::uint64_t{64} << 10;
 constexpr std::size_t kKeptBudget = std::size_t{1} << 20;
-// Pieces with less data than this are copied through the buffer, larger ones by the system.
-constexpr std::uint32_t kGatherBelow = std::uint32_t{256} << 10;
-
-// What the check saw of a piece that is opened again for the copy.
-struct Seen {
-    FileId id;
-    std::uint64_t size;
-    Stamp modified;
-    Stamp changed;
-};
-
-Seen SeenOf(const Facts& facts) { return Seen{facts.id, facts.size, facts.modified, facts.changed}; }
-
-bool Unchanged(const Seen& seen, const Facts& now) {
-    return seen.id == now.id && seen.size == now.size && seen.modified == now.modified && seen.changed == now.changed;
-}
-
-struct Piece {
-    std::uint32_t count;
-    bool kept;  // its data is in Plan::kept
-};
-
-struct Plan {
-    Folder folder;     // holds the pieces
-    std::string base;  // the path the piece names are built from
-    std::int32_t firstIndex = 0;
-    std::vector<Piece> pieces;
-    std::vector<Seen> seen;  // one per piece that is not kept, in order
-    std::vector<std::uint8_t> kept;
-    std::uint64_t length = 0;
-    Folder templateFolder;
-    std::string templateName;  // in templateFolder
-    // Held, with the first piece, until the output is named: no split of the set meanwhile.
-    File templateFile;
-    File firstPiece;
-    Seen templateSeen{};           // the template as it was read
-    std::optional<FileId> output;  // the file at the output's name when the plan was made
-    bool outputIsInput = false;    // the output is the template or one of the pieces
-
-    // Piece i's path, counted from 0, as messages tell it.
-    std::string PathOf(std::size_t i) const { return PieceFileName(base, firstIndex + static_cast<std::int32_t>(i)); }
-    Status Open(std::size_t i, File& file, Facts& facts) const {
-        const std::string path = PathOf(i);
-        return OpenToRead(folder, LeafOf(path), path, file, facts);
-    }
-};
 
 // Checks piece i's record against its file; keeps a small piece's data.
 Status CheckPiece(std::size_t i, Plan& plan, SetLocks& locks) {
@@ -204,75 +158,6 @@ Status TemplateUnchanged(const std::string& templatePath, const Plan& plan) {
     return Status();
 }
 
-// Writes every piece's data, in order, from out's current position. The data
-// of pieces below kGatherBelow is read into the copier's buffer and written in
-// runs of up to its size: a write into a file costs far more per call than a
-// read, and a call per small piece is most of an assembly's time.
-Status CopyPieces(const Plan& plan, const File& out, Copier& copier) {
-    WriteBehind behind;
-    std::uint64_t written = 0;  // the output's offset
-    std::size_t keptAt = 0, seenAt = 0;
-    std::size_t runStart = 0, runLength = 0;  // kept data not yet written
-    std::uint8_t* gathered = nullptr;         // where the buffer's run starts, aligned as the output
-    std::size_t gatheredLength = 0;
-    const auto writeOut = [&](const std::uint8_t* bytes, std::size_t count) -> Status {
-        if (count == 0) return Status();
-        const ByteSpan run{bytes, count};
-        if (Status s = out.Write(std::span(&run, 1)); !s.ok()) return s;
-        behind.Wrote(out, count);
-        written += count;
-        return Status();
-    };
-    // At most one of the two runs holds bytes at a time.
-    const auto flushRuns = [&]() -> Status {
-        if (Status s = writeOut(plan.kept.data() + runStart, runLength); !s.ok()) return s;
-        runLength = 0;
-        if (Status s = writeOut(gathered, gatheredLength); !s.ok()) return s;
-        gatheredLength = 0;
-        return Status();
-    };
-    for (std::size_t i = 0; i < plan.pieces.size(); ++i) {
-        const Piece& piece = plan.pieces[i];
-        if (piece.kept) {
-            if (gatheredLength > 0) {
-                if (Status s = flushRuns(); !s.ok()) return s;
-            }
-            if (runLength == 0) runStart = keptAt;
-            runLength += piece.count;
-            keptAt += piece.count;
-            continue;
-        }
-        const bool gather = piece.count < kGatherBelow;
-        if (runLength > 0 || (gatheredLength > 0 && (!gather || gatheredLength + piece.count > Copier::kBufferSize))) {
-            if (Status s = flushRuns(); !s.ok()) return s;
-        }
-        const std::string name = plan.PathOf(i);
-        File file;
-        Facts st;
-        if (Status s = plan.Open(i, file, st); !s.ok()) return s;
-        const Seen& seen = plan.seen[seenAt++];
-        if (!Unchanged(seen, st)) return Status(Fault::Changed, name);
-        PieceStart start;
-        const Status read = ReadPieceStart(file, st.size, start);
-        if (!read.ok() && read.fault() != Fault::BadRecord) return read;
-        if (!read.ok() || start.count != piece.count) return Status(Fault::Changed, name);
-        if (gather) {
-            if (gatheredLength == 0) gathered = copier.writeArea() + (written % Copier::kPage);
-            if (Status s = file.ReadExactly(gathered + gatheredLength, start.count, Fault::Changed); !s.ok()) return s;
-            gatheredLength += start.count;
-        } else if (Status s = copier.Copy(file, start.dataAt, out, written, start.count, Fault::Changed, &behind);
-                   !s.ok()) {
-            return s;
-        } else {
-            written += start.count;
-        }
-        // A write into the piece while it was read shows in its times.
-        if (Status s = file.Measure(st); !s.ok()) return s;
-        if (!Unchanged(seen, st)) return Status(Fault::Changed, name);
-    }
-    return flushRuns();
-}
-
 // Devices and pipes are written into; renaming over one would replace the node.
 Status WriteIntoDevice(const Target& target, const WriteBody& write) {
     File file;
@@ -281,7 +166,8 @@ Status WriteIntoDevice(const Target& target, const WriteBody& write) {
     return file.Close();
 }
 
-Status WriteOutput(const std::string& outPath, const Plan& plan, const WriteBody& write) {
+// atOffsets is set once the output is known to be a regular file.
+Status WriteOutput(const std::string& outPath, const Plan& plan, const WriteBody& write, bool& atOffsets) {
     Target target;
     if (Status s = FindTarget(outPath, target); !s.ok()) return s;
     if (target.exists && target.facts.id != plan.output) {
@@ -290,6 +176,8 @@ Status WriteOutput(const std::string& outPath, const Plan& plan, const WriteBody
         if (part) return Status(Fault::OutputIsInput, outPath);
     }
     if (target.exists && target.facts.kind == Kind::Other) return WriteIntoDevice(target, write);
+    // Regular from here on: a temporary, or the old output in place.
+    atOffsets = true;
     if (Status s = Writable(target, nullptr, outPath); !s.ok()) return s;
     bool folderRefused = false;
     const Status s = ReplaceWhole(target, nullptr, outPath, write, &folderRefused);
@@ -309,12 +197,14 @@ Status Assemble(const std::string& templatePath, const std::string& outPath) {
     Plan plan;
     SetLocks locks;
     if (Status s = MakePlan(templatePath, outPath, plan, locks); !s.ok()) return s;
-    Copier copier;
-    if (Status s = copier.Init(); !s.ok()) return s;
-    return WriteOutput(outPath, plan, [&](const File& out) {
-        if (Status s = CopyPieces(plan, out, copier); !s.ok()) return s;
-        return TemplateUnchanged(templatePath, plan);
-    });
+    bool atOffsets = false;
+    return WriteOutput(
+        outPath, plan,
+        [&](const File& out) {
+            if (Status s = CopyPieces(plan, out, atOffsets); !s.ok()) return s;
+            return TemplateUnchanged(templatePath, plan);
+        },
+        atOffsets);
 }
 
 }  // namespace

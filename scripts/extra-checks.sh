@@ -1,22 +1,24 @@
 #!/bin/sh
 # Checks beyond the plain test suite, run from the repository root after it:
 #   1. the whole suite again, built with AddressSanitizer and UBSan (build-asan/)
-#   2. each fuzzer for FUZZ_SECONDS (default 60), built with clang (build-fuzz/)
-#   3. the Debian package: built from build/, checked by lintian,
+#   2. the tests of the engine's threads (the split's writing threads, the
+#      assembly's workers), built with ThreadSanitizer (build-tsan/)
+#   3. each fuzzer for FUZZ_SECONDS (default 60), built with clang (build-fuzz/)
+#   4. the Debian package: built from build/, checked by lintian,
 #      desktop-file-validate and appstreamcli (no error, no warning),
 #      unpacked into a scratch folder (never installed), and the unpacked
 #      program started under a virtual X server, where its default paths
 #      split and assemble the sample; then built again in another folder
 #      and compared byte for byte (scripts/build-again.sh)
-#   4. the start list: a fresh minimal Debian 12 (build/fresh-debian/, made
+#   5. the start list: a fresh minimal Debian 12 (build/fresh-debian/, made
 #      with debootstrap from the network) runs ./bootstrap.sh start with
 #      nothing else installed; root only (scripts/fresh-debian-start.sh)
-#   5. the Windows build: cross-built with MinGW-w64 (build-win/) and its
+#   6. the Windows build: cross-built with MinGW-w64 (build-win/) and its
 #      whole test suite run under wine, in the build's own Chinese prefix;
 #      then the Linux build's test that crosses sets between the two; then
 #      the installer and the archive built again in another folder and
 #      compared byte for byte
-# SKIP_ASAN=1, SKIP_FUZZ=1, SKIP_PACKAGE=1, SKIP_FRESH_DEBIAN=1 or
+# SKIP_ASAN=1, SKIP_TSAN=1, SKIP_FUZZ=1, SKIP_PACKAGE=1, SKIP_FRESH_DEBIAN=1 or
 # SKIP_WINDOWS=1 leave a step out, SKIP_REBUILD=1 the second builds; JOBS=N
 # builds and tests N at a time (all processors unless given).
 set -eu
@@ -47,6 +49,15 @@ if [ "${SKIP_ASAN:-0}" != 1 ]; then
         ctest --test-dir build-asan --output-on-failure -j "$jobs"
     # What the failure-point walks, the kills and the full disk covered, as the tests printed it.
     grep -h '^\[ \(walk\|kill\|disk\) ' build-asan/Testing/Temporary/LastTest.log || true
+fi
+
+if [ "${SKIP_TSAN:-0}" != 1 ]; then
+    step "Thread sanitizer build and the thread tests"
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPLITMERGE_SANITIZE_THREAD=ON
+    cmake --build build-tsan --target reliability_tests
+    # Side by side: the longest, the split's walk through its threads' failures, takes about four minutes.
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+        ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^(WriterThreads|AssemblyWorkers|WriteBackThread)\.'
 fi
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then

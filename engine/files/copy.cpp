@@ -27,7 +27,7 @@ Status Copier::Init() {
 }
 
 Status Copier::Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt, std::uint64_t count, Fault whenShort,
-                    WriteBehind* behind) {
+                    bool atOffset, WriteBehind* behind) {
     if (Status s = Init(); !s.ok()) return s;
     while (count > 0) {
         // Read where the bytes stand aligned as they will in the destination.
@@ -36,10 +36,11 @@ Status Copier::Copy(const File& from, std::uint64_t fromAt, const File& to, std:
         const auto want = std::min<std::uint64_t>(count, kBufferSize - fromAt % kPage);
         std::uint64_t copied = 0;
         bool writing = false;
-        const Status s = Sys().CopyRange(from.handle(), to.handle(), want, buffer, copied, writing);
+        const Status s = atOffset ? Sys().CopyRangeAt(from.handle(), to.handle(), toAt, want, buffer, copied, writing)
+                                  : Sys().CopyRange(from.handle(), to.handle(), want, buffer, copied, writing);
         if (!s.ok()) return writing ? to.Named(s) : from.Named(s);
         if (copied == 0) return Status(whenShort, from.path());
-        if (behind) behind->Wrote(to, copied);
+        if (behind) behind->WroteAt(to, toAt, copied);
         fromAt += copied;
         toAt += copied;
         count -= copied;

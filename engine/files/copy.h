@@ -38,11 +38,12 @@ public:
     std::uint8_t* writeArea() const { return memory_.get() + kBufferSize + kPage; }
 
     // Copies count bytes from the current position of from, which is at
-    // offset fromAt, to that of to, at offset toAt, by the system's own copy
-    // (in the kernel where it can). A source that ends first is the fault
-    // whenShort on from. For an output aligned as the buffer.
+    // offset fromAt, to offset toAt of to, by the system's own copy (in the
+    // kernel where it can): at its position, which is there, unless atOffset,
+    // when other threads may write the file meanwhile. A source that ends
+    // first is the fault whenShort on from. For an output aligned as the buffer.
     [[nodiscard]] Status Copy(const File& from, std::uint64_t fromAt, const File& to, std::uint64_t toAt, std::uint64_t count,
-                              Fault whenShort, WriteBehind* behind = nullptr);
+                              Fault whenShort, bool atOffset, WriteBehind* behind = nullptr);
 
 private:
     struct Free {

@@ -1,5 +1,6 @@
 #include "files/durability.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace engine {
@@ -94,12 +95,14 @@ Status PieceFlush::Finish() {
     return Status();
 }
 
-void WriteBehind::Wrote(const File& out, std::uint64_t count) {
-    written_ += count;
-    if (written_ - started_ < kWriteBehindStep) return;
+void WriteBehind::WroteAt(const File& out, std::uint64_t at, std::uint64_t count) {
+    from_ = pending_ == 0 ? at : std::min(from_, at);
+    end_ = pending_ == 0 ? at + count : std::max(end_, at + count);
+    pending_ += count;
+    if (pending_ < kWriteBehindStep) return;
     // Advice only: an error here comes back from the final flush.
-    (void)Sys().StartWriteBack(out.handle(), started_, written_ - started_);
-    started_ = written_;
+    (void)Sys().StartWriteBack(out.handle(), from_, end_ - from_);
+    pending_ = 0;
 }
 
 }  // namespace engine

@@ -63,11 +63,16 @@ private:
 // Starts write-back of an output every few MiB while it is being written.
 class WriteBehind {
 public:
-    void Wrote(const File& out, std::uint64_t count);
+    // count more bytes, after those written so far.
+    void Wrote(const File& out, std::uint64_t count) { WroteAt(out, end_, count); }
+    // count bytes at offset at, by one of a few writers of the file, each with
+    // its own: the start covers all that this one wrote since its last.
+    void WroteAt(const File& out, std::uint64_t at, std::uint64_t count);
 
 private:
-    std::uint64_t written_ = 0;
-    std::uint64_t started_ = 0;  // everything before this offset is under way
+    std::uint64_t pending_ = 0;  // bytes written since the last start
+    std::uint64_t from_ = 0;     // the range they lie in
+    std::uint64_t end_ = 0;
 };
 
 }  // namespace engine

@@ -55,6 +55,9 @@ Status File::ReadExactly(void* buf, std::size_t count, Fault whenShort) const {
 }
 
 Status File::Write(std::span<const ByteSpan> parts) const { return Named(Sys().Write(handle_, parts)); }
+Status File::WriteAt(std::uint64_t at, std::span<const ByteSpan> parts) const {
+    return Named(Sys().WriteAt(handle_, at, parts));
+}
 
 Status File::Truncate(std::uint64_t length) const { return Named(Sys().Truncate(handle_, length)); }
 

@@ -37,6 +37,8 @@ public:
     // Exactly count bytes; a file that ends first is the fault whenShort.
     [[nodiscard]] Status ReadExactly(void* buf, std::size_t count, Fault whenShort) const;
     [[nodiscard]] Status Write(std::span<const ByteSpan> parts) const;
+    // At offset at of a regular file, which other threads may write at once elsewhere.
+    [[nodiscard]] Status WriteAt(std::uint64_t at, std::span<const ByteSpan> parts) const;
     [[nodiscard]] Status Truncate(std::uint64_t length) const;
     [[nodiscard]] Status Flush() const;
     [[nodiscard]] Status Close();  // a failed close may mean lost write-back

@@ -12,7 +12,8 @@ System& Sys() { return g_current ? *g_current : NativeSystem(); }
 void SetSystem(System* system) { g_current = system; }
 
 Status CopyThroughBuffer(System& system, Handle from, Handle to, std::uint64_t count,
-                         std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing) {
+                         std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing,
+                         const std::uint64_t* toAt) {
     while (copied < count) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - copied, buffer.size()));
         std::size_t got = 0;
@@ -21,7 +22,8 @@ Status CopyThroughBuffer(System& system, Handle from, Handle to, std::uint64_t c
         if (got == 0) return Status();
         const ByteSpan run{buffer.data(), got};
         writing = true;
-        if (Status s = system.Write(to, std::span(&run, 1)); !s.ok()) return s;
+        const Status s = toAt ? system.WriteAt(to, *toAt + copied, std::span(&run, 1)) : system.Write(to, std::span(&run, 1));
+        if (!s.ok()) return s;
         copied += got;
     }
     return Status();

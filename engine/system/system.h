@@ -156,12 +156,19 @@ public:
     [[nodiscard]] virtual Status Read(Handle file, std::span<std::uint8_t> into, std::size_t& got) = 0;
     // Every byte of parts at the file's position, in order.
     [[nodiscard]] virtual Status Write(Handle file, std::span<const ByteSpan> parts) = 0;
+    // The same at offset at of a regular file, whatever its position, which
+    // this may move: threads may write one file at different offsets at once.
+    [[nodiscard]] virtual Status WriteAt(Handle file, std::uint64_t at, std::span<const ByteSpan> parts) = 0;
     // count bytes from from's position to to's; copied is less where from
     // ends first. buffer is scratch space the copy may use. A failure says
     // in writing whether it was to's, not from's.
     [[nodiscard]] virtual Status CopyRange(Handle from, Handle to, std::uint64_t count,
                                            std::span<std::uint8_t> buffer, std::uint64_t& copied,
                                            bool& writing) = 0;
+    // The same into the regular file to at offset toAt, as WriteAt writes.
+    [[nodiscard]] virtual Status CopyRangeAt(Handle from, Handle to, std::uint64_t toAt, std::uint64_t count,
+                                             std::span<std::uint8_t> buffer, std::uint64_t& copied,
+                                             bool& writing) = 0;
     [[nodiscard]] virtual Status Truncate(Handle file, std::uint64_t length) = 0;
     // old's owner, group and mode or attributes onto file, as far as this user and
     // the file system keep them.
@@ -182,9 +189,11 @@ public:
 };
 
 // The copy for systems and files that have no faster one: through buffer,
-// with system's own Read and Write, from copied bytes on up to count.
+// with system's own Read and Write (WriteAt at *toAt + copied where toAt is
+// given), from copied bytes on up to count.
 [[nodiscard]] Status CopyThroughBuffer(System& system, Handle from, Handle to, std::uint64_t count,
-                                       std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing);
+                                       std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing,
+                                       const std::uint64_t* toAt = nullptr);
 
 // The system the engine uses now: the machine's unless a test installed another.
 System& Sys();

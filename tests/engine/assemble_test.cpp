@@ -326,11 +326,11 @@ TEST(RoundTrip, PiecesLargerThanOneWriteComeBack) {
 // Writes at most a few bytes a call, the way a slow pipe or a signal can.
 class ShortWrites : public engine::posix::Calls {
 public:
-    ssize_t Writev(int fd, const iovec* iov, int count) override {
+    ssize_t Writev(int fd, const iovec* iov, int count, off_t at) override {
         ++calls;
         iovec first = iov[0];
         first.iov_len = std::min<std::size_t>(first.iov_len, 1 + calls % 7919);
-        return Calls::Writev(fd, &first, count > 0 ? 1 : 0);
+        return Calls::Writev(fd, &first, count > 0 ? 1 : 0, at);
     }
     long calls = 0;
 };

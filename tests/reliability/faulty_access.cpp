@@ -229,11 +229,20 @@ Status FaultyAccess::Read(Handle file, std::span<std::uint8_t> into, std::size_t
     return inner_.Read(file, into, got);
 }
 
-Status FaultyAccess::Write(Handle file, std::span<const ByteSpan> parts) {
+Status FaultyAccess::Write(Handle file, std::span<const ByteSpan> parts) { return WriteParts(file, nullptr, parts); }
+
+Status FaultyAccess::WriteAt(Handle file, std::uint64_t at, std::span<const ByteSpan> parts) {
+    return WriteParts(file, &at, parts);
+}
+
+Status FaultyAccess::WriteParts(Handle file, const std::uint64_t* at, std::span<const ByteSpan> parts) {
     const Serial lock(mutex_);
+    const auto pass = [&](std::span<const ByteSpan> bytes) {
+        return at ? inner_.WriteAt(file, *at, bytes) : inner_.Write(file, bytes);
+    };
     if (file == broken_) return Refuse();
     if (files_.count(file)) files_[file].flushed = false;
-    if (!Hit(Op::Write, file, true)) return inner_.Write(file, parts);
+    if (!Hit(Op::Write, file, true)) return pass(parts);
     if (mode_ == Mode::Error) return Refuse();
     // Part of the bytes reach the file, as when a disk fills up in the middle of a write.
     std::size_t total = 0;
@@ -247,12 +256,22 @@ Status FaultyAccess::Write(Handle file, std::span<const ByteSpan> parts) {
         part.push_back({p.data, len});
         want -= len;
     }
-    if (!part.empty()) (void)inner_.Write(file, part);
+    if (!part.empty()) (void)pass(part);
     return Refuse();
 }
 
 Status FaultyAccess::CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
                                std::uint64_t& copied, bool& writing) {
+    return CopyParts(from, to, nullptr, count, buffer, copied, writing);
+}
+
+Status FaultyAccess::CopyRangeAt(Handle from, Handle to, std::uint64_t toAt, std::uint64_t count,
+                                 std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing) {
+    return CopyParts(from, to, &toAt, count, buffer, copied, writing);
+}
+
+Status FaultyAccess::CopyParts(Handle from, Handle to, const std::uint64_t* toAt, std::uint64_t count,
+                               std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing) {
     const Serial lock(mutex_);
     writing = true;
     if (to == broken_) return Refuse();
@@ -262,7 +281,8 @@ Status FaultyAccess::CopyRange(Handle from, Handle to, std::uint64_t count, std:
     writing = fault_ != engine::Fault::ReadError;
     if (Hit(Op::CopyRange, writing ? Of(to).path : Of(from).path, writing, writing && Of(to).temporary))
         return Refuse();
-    return inner_.CopyRange(from, to, count, buffer, copied, writing);
+    return toAt ? inner_.CopyRangeAt(from, to, *toAt, count, buffer, copied, writing)
+                : inner_.CopyRange(from, to, count, buffer, copied, writing);
 }
 
 Status FaultyAccess::Truncate(Handle file, std::uint64_t length) {

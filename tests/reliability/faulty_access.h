@@ -13,6 +13,7 @@
 
 namespace reliability {
 
+// Write counts the positioned writes too, and CopyRange the positioned copies.
 enum class Op {
     OpenFolder, Look, ReadLink, Open, MayWrite, Remove, CreateTemporary, Publish, FlushFolder, Measure, Read,
     Write, CopyRange, Truncate, KeepAttributes, Lock, StartWriteBack, Flush, CanFlushVolume, FlushVolume, Close,
@@ -24,7 +25,7 @@ const char* Name(Op op);
 // How the chosen call fails.
 enum class Mode {
     Error,       // returns the chosen fault and does nothing
-    ShortWrite,  // Write only: writes part of the bytes, then every later write on that file fails
+    ShortWrite,  // Write only (WriteAt too): writes part of the bytes, then every later write on that file fails
     Kill,        // the process dies at the nth call of any kind (op is ignored): SIGKILL, or
                  // TerminateProcess with kKilledStatus on Windows
 };
@@ -59,8 +60,11 @@ public:
     engine::Status Measure(engine::Handle file, engine::Facts& facts) override;
     engine::Status Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) override;
     engine::Status Write(engine::Handle file, std::span<const engine::ByteSpan> parts) override;
+    engine::Status WriteAt(engine::Handle file, std::uint64_t at, std::span<const engine::ByteSpan> parts) override;
     engine::Status CopyRange(engine::Handle from, engine::Handle to, std::uint64_t count,
                              std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing) override;
+    engine::Status CopyRangeAt(engine::Handle from, engine::Handle to, std::uint64_t toAt, std::uint64_t count,
+                               std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing) override;
     engine::Status Truncate(engine::Handle file, std::uint64_t length) override;
     engine::Status KeepAttributes(engine::Handle file, const engine::Facts& old) override;
     engine::Status Lock(engine::Handle file, bool exclusive, bool wait) override;
@@ -102,6 +106,10 @@ private:
     };
     // Counts a call of op on path and says whether it is the one to fail.
     bool Hit(Op op, const std::string& path, bool writing, bool temporary = false);
+    // Write and WriteAt: at is null for the file's position.
+    engine::Status WriteParts(engine::Handle file, const std::uint64_t* at, std::span<const engine::ByteSpan> parts);
+    engine::Status CopyParts(engine::Handle from, engine::Handle to, const std::uint64_t* toAt, std::uint64_t count,
+                             std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing);
     bool Hit(Op op, engine::Handle h, bool writing) {
         const OpenFile& f = Of(h);
         return Hit(op, f.path, writing, f.temporary);

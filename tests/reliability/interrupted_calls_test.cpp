@@ -40,8 +40,8 @@ public:
     ssize_t Read(int fd, void* buf, size_t count) override {
         return Refused(Call::Read) ? -1 : Calls::Read(fd, buf, count);
     }
-    ssize_t Writev(int fd, const iovec* iov, int count) override {
-        return Refused(Call::Writev) ? -1 : Calls::Writev(fd, iov, count);
+    ssize_t Writev(int fd, const iovec* iov, int count, off_t at) override {
+        return Refused(Call::Writev) ? -1 : Calls::Writev(fd, iov, count, at);
     }
     int LinkOpenFile(int fd, int dir, const char* to) override {
         return Refused(Call::LinkOpenFile) ? -1 : Calls::LinkOpenFile(fd, dir, to);

@@ -354,6 +354,16 @@ Status PowerLoss::CopyRange(engine::Handle from, engine::Handle to, std::uint64_
     writing = true;
     return Down() ? Off() : inner_.CopyRange(from, to, count, buffer, copied, writing);
 }
+Status PowerLoss::WriteAt(engine::Handle file, std::uint64_t at, std::span<const engine::ByteSpan> parts) {
+    const Serial lock(mutex_);
+    return Down() ? Off() : inner_.WriteAt(file, at, parts);
+}
+Status PowerLoss::CopyRangeAt(engine::Handle from, engine::Handle to, std::uint64_t toAt, std::uint64_t count,
+                              std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing) {
+    const Serial lock(mutex_);
+    writing = true;
+    return Down() ? Off() : inner_.CopyRangeAt(from, to, toAt, count, buffer, copied, writing);
+}
 Status PowerLoss::Truncate(engine::Handle file, std::uint64_t length) {
     const Serial lock(mutex_);
     return Down() ? Off() : inner_.Truncate(file, length);

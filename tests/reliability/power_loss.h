@@ -64,8 +64,11 @@ public:
     engine::Status Measure(engine::Handle file, engine::Facts& facts) override;
     engine::Status Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) override;
     engine::Status Write(engine::Handle file, std::span<const engine::ByteSpan> parts) override;
+    engine::Status WriteAt(engine::Handle file, std::uint64_t at, std::span<const engine::ByteSpan> parts) override;
     engine::Status CopyRange(engine::Handle from, engine::Handle to, std::uint64_t count,
                              std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing) override;
+    engine::Status CopyRangeAt(engine::Handle from, engine::Handle to, std::uint64_t toAt, std::uint64_t count,
+                               std::span<std::uint8_t> buffer, std::uint64_t& copied, bool& writing) override;
     engine::Status Truncate(engine::Handle file, std::uint64_t length) override;
     engine::Status KeepAttributes(engine::Handle file, const engine::Facts& old) override;
     engine::Status Lock(engine::Handle file, bool exclusive, bool wait) override;

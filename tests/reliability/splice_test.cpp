@@ -41,9 +41,9 @@ public:
         if (rc == 0) pipeIn_ = fds[1];
         return rc;
     }
-    ssize_t Splice(int from, int to, size_t count) override {
+    ssize_t Splice(int from, int to, off_t at, size_t count) override {
         if (Refused(to == pipeIn_ ? Call::SpliceIn : Call::SpliceOut)) return -1;
-        return Calls::Splice(from, to, count);
+        return Calls::Splice(from, to, at, count);
     }
     int refused = 0;
 

@@ -11,10 +11,13 @@ namespace engine::posix {
 int Calls::Openat(int dir, const char* path, int flags, mode_t mode) { return ::openat(dir, path, flags, mode); }
 int Calls::Close(int fd) { return ::close(fd); }
 ssize_t Calls::Read(int fd, void* buf, size_t count) { return ::read(fd, buf, count); }
-ssize_t Calls::Writev(int fd, const iovec* iov, int count) { return ::writev(fd, iov, count); }
+ssize_t Calls::Writev(int fd, const iovec* iov, int count, off_t at) {
+    return at < 0 ? ::writev(fd, iov, count) : ::pwritev(fd, iov, count, at);
+}
 int Calls::Pipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC); }
-ssize_t Calls::Splice(int from, int to, size_t count) {
-    return ::splice(from, nullptr, to, nullptr, count, SPLICE_F_MOVE);
+ssize_t Calls::Splice(int from, int to, off_t at, size_t count) {
+    loff_t offset = at;
+    return ::splice(from, nullptr, to, at < 0 ? nullptr : &offset, count, SPLICE_F_MOVE);
 }
 int Calls::SyncFileRange(int fd, off_t offset, off_t count) {
     return ::sync_file_range(fd, offset, count, SYNC_FILE_RANGE_WRITE);

@@ -17,10 +17,12 @@ public:
     virtual int Openat(int dir, const char* path, int flags, mode_t mode);
     virtual int Close(int fd);
     virtual ssize_t Read(int fd, void* buf, size_t count);
-    virtual ssize_t Writev(int fd, const iovec* iov, int count);
+    // At offset at, or at the file's position when at is negative (then it moves on).
+    virtual ssize_t Writev(int fd, const iovec* iov, int count, off_t at);
     virtual int Pipe(int fds[2]);  // close-on-exec, blocking
-    // Moves up to count bytes from the position of from to that of to; one of them is a pipe.
-    virtual ssize_t Splice(int from, int to, size_t count);
+    // Moves up to count bytes from the position of from to that of to, or to
+    // offset at in to when at is not negative; one of them is a pipe.
+    virtual ssize_t Splice(int from, int to, off_t at, size_t count);
     virtual int SyncFileRange(int fd, off_t offset, off_t count);  // starts write-back only
     virtual int Fsync(int fd);
     virtual int Syncfs(int fd);  // flushes the whole file system fd is on

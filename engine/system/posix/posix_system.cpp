@@ -76,6 +76,41 @@ bool CanNameUnnamedFiles() {
     return Os().Fstatat(AT_FDCWD, "/proc/self/fd", &st, 0) == 0;
 }
 
+// Every byte of parts, at offset at, or at the file's position where at is negative.
+Status WriteParts(int fd, off_t at, std::span<const ByteSpan> parts) {
+    std::vector<iovec> vec;
+    vec.reserve(parts.size());
+    for (const ByteSpan& p : parts)
+        if (p.size > 0) vec.push_back(iovec{const_cast<std::uint8_t*>(p.data), p.size});
+    iovec* iov = vec.data();
+    int count = static_cast<int>(vec.size());
+    while (count > 0) {
+        // Whole entries up to the limit; an entry longer than that goes in slices.
+        int used = 0;
+        std::size_t bytes = 0;
+        while (used < count && used < IOV_MAX && bytes + iov[used].iov_len <= kMaxPerCall)
+            bytes += iov[used++].iov_len;
+        iovec slice{iov->iov_base, kMaxPerCall};
+        const ssize_t n = used > 0 ? Os().Writev(fd, iov, used, at) : Os().Writev(fd, &slice, 1, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Failure(errno, true);
+        }
+        if (n == 0) return Failure(EIO, true);
+        if (at >= 0) at += n;
+        auto done = static_cast<std::size_t>(n);
+        while (count > 0 && done >= iov->iov_len) {
+            done -= iov->iov_len;
+            ++iov, --count;
+        }
+        if (count > 0) {
+            iov->iov_base = static_cast<char*>(iov->iov_base) + done;
+            iov->iov_len -= done;
+        }
+    }
+    return Status();
+}
+
 // Opens the folder at path, relative to from.
 Status Walk(int from, const std::string& path, Handle& folder) {
     int dir = -1;
@@ -307,54 +342,20 @@ public:
         }
     }
 
-    Status Write(Handle file, std::span<const ByteSpan> parts) override {
-        std::vector<iovec> vec;
-        vec.reserve(parts.size());
-        for (const ByteSpan& p : parts)
-            if (p.size > 0) vec.push_back(iovec{const_cast<std::uint8_t*>(p.data), p.size});
-        iovec* iov = vec.data();
-        int count = static_cast<int>(vec.size());
-        while (count > 0) {
-            // Whole entries up to the limit; an entry longer than that goes in slices.
-            int used = 0;
-            std::size_t bytes = 0;
-            while (used < count && used < IOV_MAX && bytes + iov[used].iov_len <= kMaxPerCall)
-                bytes += iov[used++].iov_len;
-            iovec slice{iov->iov_base, kMaxPerCall};
-            const ssize_t n = used > 0 ? Os().Writev(Fd(file), iov, used) : Os().Writev(Fd(file), &slice, 1);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return Failure(errno, true);
-            }
-            if (n == 0) return Failure(EIO, true);
-            auto done = static_cast<std::size_t>(n);
-            while (count > 0 && done >= iov->iov_len) {
-                done -= iov->iov_len;
-                ++iov, --count;
-            }
-            if (count > 0) {
-                iov->iov_base = static_cast<char*>(iov->iov_base) + done;
-                iov->iov_len -= done;
-            }
-        }
-        return Status();
+    Status Write(Handle file, std::span<const ByteSpan> parts) override { return WriteParts(Fd(file), -1, parts); }
+
+    Status WriteAt(Handle file, std::uint64_t at, std::span<const ByteSpan> parts) override {
+        return WriteParts(Fd(file), static_cast<off_t>(at), parts);
     }
 
     Status CopyRange(Handle from, Handle to, std::uint64_t count, std::span<std::uint8_t> buffer,
                      std::uint64_t& copied, bool& writing) override {
-        copied = 0;
-        // A pipe or device as the output would be handed the source's cached
-        // pages themselves, which may change after they were checked.
-        struct stat out {};
-        writing = true;
-        if (Os().Fstat(Fd(to), &out) != 0) return Failure(errno, true);
-        if (S_ISREG(out.st_mode)) {
-            bool spliced = false;
-            if (Status s = SpliceRange(Fd(from), Fd(to), count, buffer, copied, spliced, writing); !s.ok() || spliced)
-                return s;
-        }
-        // Where the system cannot splice: through the buffer.
-        return CopyThroughBuffer(*this, from, to, count, buffer, copied, writing);
+        return Copy(from, to, nullptr, count, buffer, copied, writing);
+    }
+
+    Status CopyRangeAt(Handle from, Handle to, std::uint64_t toAt, std::uint64_t count, std::span<std::uint8_t> buffer,
+                       std::uint64_t& copied, bool& writing) override {
+        return Copy(from, to, &toAt, count, buffer, copied, writing);
     }
 
     Status Truncate(Handle file, std::uint64_t length) override {
@@ -425,6 +426,25 @@ public:
     }
 
 private:
+    // At toAt in to, or at its position without it.
+    Status Copy(Handle from, Handle to, const std::uint64_t* toAt, std::uint64_t count, std::span<std::uint8_t> buffer,
+                std::uint64_t& copied, bool& writing) {
+        copied = 0;
+        // A pipe or device as the output would be handed the source's cached
+        // pages themselves, which may change after they were checked.
+        struct stat out {};
+        writing = true;
+        if (Os().Fstat(Fd(to), &out) != 0) return Failure(errno, true);
+        if (S_ISREG(out.st_mode)) {
+            bool spliced = false;
+            const off_t at = toAt ? static_cast<off_t>(*toAt) : -1;
+            if (Status s = SpliceRange(Fd(from), Fd(to), at, count, buffer, copied, spliced, writing); !s.ok() || spliced)
+                return s;
+        }
+        // Where the system cannot splice: through the buffer.
+        return CopyThroughBuffer(*this, from, to, count, buffer, copied, writing, toAt);
+    }
+
     HiddenNames names_{NameSeed()};
 };
 

@@ -55,18 +55,19 @@ struct Pipe {
 
 thread_local Pipe t_pipe;
 
-// The held bytes in the pipe go to the output through spare.
-Status Drain(int to, std::size_t held, std::span<std::uint8_t> spare) {
+// The held bytes in the pipe go to the output, at at unless it is negative, through spare.
+Status Drain(int to, off_t at, std::size_t held, std::span<std::uint8_t> spare) {
     while (held > 0) {
         const ssize_t n = Os().Read(t_pipe.read, spare.data(), std::min(held, spare.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return Failure(n < 0 ? errno : EIO, false);
         for (std::size_t done = 0; done < static_cast<std::size_t>(n);) {
             iovec run{spare.data() + done, static_cast<std::size_t>(n) - done};
-            const ssize_t w = Os().Writev(to, &run, 1);
+            const ssize_t w = Os().Writev(to, &run, 1, at);
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) return Failure(w < 0 ? errno : EIO, true);
             done += static_cast<std::size_t>(w);
+            if (at >= 0) at += w;
         }
         held -= static_cast<std::size_t>(n);
     }
@@ -75,16 +76,17 @@ Status Drain(int to, std::size_t held, std::span<std::uint8_t> spare) {
 
 }  // namespace
 
-Status SpliceRange(int from, int to, std::uint64_t count, std::span<std::uint8_t> spare, std::uint64_t& moved,
+Status SpliceRange(int from, int to, off_t at, std::uint64_t count, std::span<std::uint8_t> spare, std::uint64_t& moved,
                    bool& spliced, bool& writing) {
     moved = 0;
     spliced = false;
     writing = false;
     if (!t_pipe.Open()) return Status();
     Status failed;
+    const auto outAt = [&] { return at < 0 ? at : at + static_cast<off_t>(moved); };
     while (moved < count) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(count - moved, t_pipe.capacity));
-        const ssize_t in = Os().Splice(from, t_pipe.write, want);
+        const ssize_t in = Os().Splice(from, t_pipe.write, -1, want);
         if (in < 0) {
             if (errno == EINTR) continue;
             if (CannotSplice(errno)) return Status();
@@ -95,7 +97,7 @@ Status SpliceRange(int from, int to, std::uint64_t count, std::span<std::uint8_t
         if (in == 0) break;  // the source ended
         auto held = static_cast<std::size_t>(in);
         while (held > 0 && failed.ok()) {
-            const ssize_t out = Os().Splice(t_pipe.read, to, held);
+            const ssize_t out = Os().Splice(t_pipe.read, to, outAt(), held);
             if (out > 0) {
                 held -= static_cast<std::size_t>(out);
                 moved += static_cast<std::uint64_t>(out);
@@ -103,7 +105,7 @@ Status SpliceRange(int from, int to, std::uint64_t count, std::span<std::uint8_t
                 continue;
             } else if (out < 0 && CannotSplice(errno)) {
                 // What the pipe holds is the output's next bytes: they go the other way.
-                failed = Drain(to, held, spare);
+                failed = Drain(to, outAt(), held, spare);
                 if (!failed.ok()) break;
                 moved += held;
                 return Status();

@@ -466,6 +466,31 @@ public:
         return CopyThroughBuffer(*this, from, to, count, buffer, copied, writing);
     }
 
+    // On a handle opened for synchronous access the offset rides in an
+    // OVERLAPPED; the call still returns once the bytes are written.
+    Status WriteAt(Handle file, std::uint64_t offset, std::span<const ByteSpan> parts) override {
+        for (const ByteSpan& part : parts) {
+            for (std::size_t done = 0; done < part.size;) {
+                OVERLAPPED at{};
+                at.Offset = static_cast<DWORD>(offset);
+                at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+                DWORD n = 0;
+                const auto want = static_cast<DWORD>(std::min<std::size_t>(part.size - done, kMaxPerCall));
+                if (!WriteFile(H(file), part.data + done, want, &n, &at)) return Last(true);
+                if (n == 0) return Failure(ERROR_WRITE_FAULT, true);
+                done += n;
+                offset += n;
+            }
+        }
+        return Status();
+    }
+
+    Status CopyRangeAt(Handle from, Handle to, std::uint64_t toAt, std::uint64_t count, std::span<std::uint8_t> buffer,
+                       std::uint64_t& copied, bool& writing) override {
+        copied = 0;
+        return CopyThroughBuffer(*this, from, to, count, buffer, copied, writing, &toAt);
+    }
+
     Status Truncate(Handle file, std::uint64_t length) override {
         FILE_END_OF_FILE_INFO end{};
         end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
