@@ -1,6 +1,7 @@
 #include "split_checks.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -40,8 +41,9 @@ class Checker {
 public:
     explicit Checker(const SetToWrite& set) : set_(set) {}
 
-    // name, bytes long when written; longest: the longest name in the folder.
-    Status Name(const std::string& name, std::uint64_t bytes, bool longest) {
+    // The name of piece index (the template's is count), bytes long when
+    // written; longest: the longest name in the folder.
+    Status Name(std::int32_t index, const std::string& name, std::uint64_t bytes, bool longest) {
         const std::string asked = set_.folder.PathOf(name);
         Target target;
         if (Status s = FindTarget(set_.folder, name, target); !s.ok()) return s;
@@ -50,9 +52,8 @@ public:
         // Two names that lead to one name, or to one file written in place,
         // would leave one of them holding the other's piece.
         const FileId& home = at.facts().id;
-        std::string key = std::to_string(home.volume) + ':' + std::to_string(home.index) + '/' + target.name;
-        if (!destinations_.insert(std::move(key)).second) return Status(Fault::NamesShareAFile, asked);
-        if (target.exists && target.facts.links == 1 && !inPlace_.insert(target.facts.id).second)
+        if (Status s = Destination(index, name, target, home, asked); !s.ok()) return s;
+        if (target.exists && target.facts.links == 1 && old_.contains(target.facts.id))
             return Status(Fault::NamesShareAFile, asked);
         if (!target.exists && (longest || &at != &set_.folder)) {
             bool fits = true;
@@ -96,6 +97,35 @@ public:
     }
 
 private:
+    // The set's own names, met where they are, differ from each other; only a
+    // name a link leads to can meet another. Those are kept (a set has few),
+    // and one that is a name of the set is told when the later of the two is
+    // met, as if every name were kept: a set of 32767 pieces would otherwise
+    // keep megabytes of names.
+    Status Destination(std::int32_t index, const std::string& name, const Target& target, const FileId& home,
+                       const std::string& asked) {
+        if (target.folder == &set_.folder && target.name == name)
+            return claimed_.contains(index) ? Status(Fault::NamesShareAFile, asked) : Status();
+        std::string key = std::to_string(home.volume) + ':' + std::to_string(home.index) + '/' + target.name;
+        if (!followed_.insert(std::move(key)).second) return Status(Fault::NamesShareAFile, asked);
+        if (home != set_.folder.facts().id) return Status();
+        const std::optional<std::int32_t> other = IndexOf(target.name);
+        if (other && *other < index) return Status(Fault::NamesShareAFile, asked);
+        if (other && *other > index) claimed_.insert(*other);
+        return Status();
+    }
+
+    // Which of the set's names name is, if any.
+    std::optional<std::int32_t> IndexOf(const std::string& name) const {
+        if (name == TemplateFileName(set_.leaf)) return set_.count;
+        const std::size_t at = set_.leaf.size() + 1;
+        if (name.size() <= at || name.compare(0, at, set_.leaf + '.') != 0) return std::nullopt;
+        if (name.size() - at > 10 || name.find_first_not_of("0123456789", at) != std::string::npos) return std::nullopt;
+        const std::int64_t k = std::stoll(name.substr(at));
+        if (k >= set_.count || PieceFileName(set_.leaf, static_cast<std::int32_t>(k)) != name) return std::nullopt;
+        return static_cast<std::int32_t>(k);
+    }
+
     static std::uint64_t Units(std::uint64_t bytes, std::uint64_t unit) {
         if (unit <= 1) return bytes;
         return (bytes + unit - 1) / unit * unit;
@@ -120,8 +150,8 @@ private:
     }
 
     const SetToWrite& set_;
-    std::unordered_set<std::string> destinations_;
-    std::unordered_set<FileId, IdHash> inPlace_;
+    std::unordered_set<std::string> followed_;   // where names that links lead to end
+    std::unordered_set<std::int32_t> claimed_;   // names of the set that an earlier one leads to
     std::unordered_map<FileId, Old, IdHash> old_;
     std::vector<Volume> volumes_;
 };
@@ -134,10 +164,10 @@ Status CheckSet(const SetToWrite& set) {
     for (std::int32_t k = 0; k < set.count; ++k) {
         const std::int32_t size = k + 1 < set.count ? set.unit : last;
         const std::uint64_t bytes = PieceRecordLength(static_cast<std::uint32_t>(size));
-        if (Status s = checker.Name(PieceFileName(set.leaf, k), bytes, k + 1 == set.count); !s.ok()) return s;
+        if (Status s = checker.Name(k, PieceFileName(set.leaf, k), bytes, k + 1 == set.count); !s.ok()) return s;
     }
     // The template last: a piece name that leads to it is told with it.
-    if (Status s = checker.Name(TemplateFileName(set.leaf), set.templateBytes, true); !s.ok()) return s;
+    if (Status s = checker.Name(set.count, TemplateFileName(set.leaf), set.templateBytes, true); !s.ok()) return s;
     return checker.Room();
 }
 

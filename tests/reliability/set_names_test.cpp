@@ -76,10 +76,12 @@ void HardLink(TempDir& dir, const char* from, const char* to) {
     if (link((dir / from).c_str(), (dir / to).c_str()) != 0) ADD_FAILURE() << "cannot link " << to;
 }
 
-void SymLink(TempDir& dir, const char* target, const char* at) {
+void SymLink(TempDir& dir, const std::string& target, const char* at) {
     (void)std::remove((dir / at).c_str());
-    if (symlink(target, (dir / at).c_str()) != 0) ADD_FAILURE() << "cannot link " << at;
+    if (symlink(target.c_str(), (dir / at).c_str()) != 0) ADD_FAILURE() << "cannot link " << at;
 }
+
+std::string LeafOf(const TempDir& dir) { return dir.path().substr(dir.path().find_last_of('/') + 1); }
 
 INSTANTIATE_TEST_SUITE_P(
     Links, LinkedNames,
@@ -96,6 +98,19 @@ INSTANTIATE_TEST_SUITE_P(
         Linked{"PieceSymlinkToAnEarlierPiece", [](TempDir& dir) { SymLink(dir, "src.000", "src.002"); },
                Fault::NamesShareAFile, "src.002"},
         Linked{"PieceSymlinkToALaterPiece", [](TempDir& dir) { SymLink(dir, "src.003", "src.001"); },
+               Fault::NamesShareAFile, "src.003"},
+        // The same folder reached by another path, whichever comes first.
+        Linked{"PieceSymlinkAroundToALaterPiece",
+               [](TempDir& dir) { SymLink(dir, "../" + LeafOf(dir) + "/src.003", "src.001"); },
+               Fault::NamesShareAFile, "src.003"},
+        Linked{"PieceSymlinkAroundToAnEarlierPiece",
+               [](TempDir& dir) { SymLink(dir, "../" + LeafOf(dir) + "/src.000", "src.004"); },
+               Fault::NamesShareAFile, "src.004"},
+        Linked{"TwoPiecesLinkedToOneNameOutside",
+               [](TempDir& dir) {
+                   SymLink(dir, "elsewhere", "src.001");
+                   SymLink(dir, "../" + LeafOf(dir) + "/elsewhere", "src.003");
+               },
                Fault::NamesShareAFile, "src.003"},
         Linked{"TemplateSymlinkToAPiece", [](TempDir& dir) { SymLink(dir, "src.001", "src.tpl"); },
                Fault::NamesShareAFile, "src.tpl"},
