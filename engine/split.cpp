@@ -112,7 +112,7 @@ Status WritePiece(const Split& split, WriterThreads& writers, std::int32_t k, st
     Status s = OpenAtName(split.folder, name, &split.sourceId, length,
                           [&](const File& opened) {
                               Facts facts;
-                              if (Status m = opened.Measure(facts); !m.ok()) return m;
+                              if (Status m = MeasureAtName(opened, piece, facts); !m.ok()) return m;
                               // Another name of the set led here: a link made by hand or by a tool.
                               if (!split.written.Add(facts.id))
                                   return Status(Fault::NamesShareAFile, split.folder.PathOf(name));

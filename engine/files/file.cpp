@@ -33,6 +33,10 @@ Status File::Named(const Status& s) const { return engine::Named(s, path_); }
 
 Status File::Measure(Facts& facts) const { return Named(Sys().Measure(handle_, facts)); }
 
+Status File::MeasureNew(std::uint64_t volume, Facts& facts) const {
+    return Named(Sys().MeasureNew(handle_, volume, facts));
+}
+
 Status File::MeasureRegular(Facts& facts) const {
     if (Status s = Measure(facts); !s.ok()) return s;
     return RegularOnly(facts, path_);

@@ -30,6 +30,8 @@ public:
     void ReportAs(std::string name) { path_ = std::move(name); }
 
     [[nodiscard]] Status Measure(Facts& facts) const;
+    // Measure of a file just made new in a folder on the volume whose id is volume.
+    [[nodiscard]] Status MeasureNew(std::uint64_t volume, Facts& facts) const;
     // Measure, and NotARegularFile (or IsFolder) unless it is a regular file.
     [[nodiscard]] Status MeasureRegular(Facts& facts) const;
     // Up to count bytes; got is 0 at the end of the file.

@@ -11,7 +11,10 @@ Status OpenAtName(const Folder& folder, const std::string& name, const FileId* n
     // Where nothing is at the name yet, as for most pieces, there is nothing
     // to look at first; exclusive, so nothing that is there is written through.
     const Status made = folder.Open(name, Access::CreateNew, file);
-    if (made.ok()) return ready(file);
+    if (made.ok()) {
+        piece.made = true;
+        return ready(file);
+    }
     Target target;
     const std::string asked = folder.PathOf(name);
     if (Status s = FindTarget(folder, name, target); !s.ok()) return s;
@@ -34,7 +37,13 @@ Status OpenAtName(const Folder& folder, const std::string& name, const FileId* n
         piece.replaced = target.facts;
     }
     if (Status s = target.folder->Open(target.name, Access::CreateNew, file); !s.ok()) return s;
+    piece.made = true;
     return ready(file);
+}
+
+Status MeasureAtName(const File& file, const AtName& piece, Facts& facts) {
+    if (piece.made) return file.MeasureNew(piece.folder->facts().id.volume, facts);
+    return file.Measure(facts);
 }
 
 Status AfterWriting(const File& file, const AtName& piece) {

@@ -32,9 +32,12 @@ struct AtName {
     std::uint64_t length = 0;
     std::optional<Facts> rewritten;  // the old file rewritten in place, as it was
     std::optional<Facts> replaced;   // the file this new one replaced, whose attributes it takes
+    bool made = false;               // a new file, made at its name in folder
 };
 [[nodiscard]] Status OpenAtName(const Folder& folder, const std::string& name, const FileId* notThis,
                                 std::uint64_t length, const WriteBody& ready, File& file, AtName& piece);
 [[nodiscard]] Status AfterWriting(const File& file, const AtName& piece);
+// The facts of the file OpenAtName opened, for its ready.
+[[nodiscard]] Status MeasureAtName(const File& file, const AtName& piece, Facts& facts);
 
 }  // namespace engine

@@ -152,6 +152,10 @@ public:
 
     // Open files --------------------------------------------------------------
     [[nodiscard]] virtual Status Measure(Handle file, Facts& facts) = 0;
+    // Measure of a file just made new in a folder whose volume is volume
+    // (FileId::volume): the same facts, where a system can take the volume
+    // from the folder for less than asking the file.
+    [[nodiscard]] virtual Status MeasureNew(Handle file, std::uint64_t volume, Facts& facts) = 0;
     // Up to into.size() bytes from the file's position; got 0 at its end.
     [[nodiscard]] virtual Status Read(Handle file, std::span<std::uint8_t> into, std::size_t& got) = 0;
     // Every byte of parts at the file's position, in order.

@@ -223,6 +223,13 @@ Status FaultyAccess::Measure(Handle file, Facts& facts) {
     return inner_.Measure(file, facts);
 }
 
+// One call to the engine, as Measure is.
+Status FaultyAccess::MeasureNew(Handle file, std::uint64_t volume, Facts& facts) {
+    const Serial lock(mutex_);
+    if (Hit(Op::Measure, file, Of(file).writing)) return Refuse();
+    return inner_.MeasureNew(file, volume, facts);
+}
+
 Status FaultyAccess::Read(Handle file, std::span<std::uint8_t> into, std::size_t& got) {
     const Serial lock(mutex_);
     if (Hit(Op::Read, file, false)) return Refuse();

@@ -58,6 +58,7 @@ public:
     engine::Status Rename(engine::Handle folder, const std::string& from, const std::string& to) override;
     engine::Status FlushFolder(engine::Handle folder, engine::Handle inIt) override;
     engine::Status Measure(engine::Handle file, engine::Facts& facts) override;
+    engine::Status MeasureNew(engine::Handle file, std::uint64_t volume, engine::Facts& facts) override;
     engine::Status Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) override;
     engine::Status Write(engine::Handle file, std::span<const engine::ByteSpan> parts) override;
     engine::Status WriteAt(engine::Handle file, std::uint64_t at, std::span<const engine::ByteSpan> parts) override;

@@ -340,6 +340,10 @@ Status PowerLoss::Measure(engine::Handle file, engine::Facts& facts) {
     const Serial lock(mutex_);
     return Down() ? Off() : inner_.Measure(file, facts);
 }
+Status PowerLoss::MeasureNew(engine::Handle file, std::uint64_t volume, engine::Facts& facts) {
+    const Serial lock(mutex_);
+    return Down() ? Off() : inner_.MeasureNew(file, volume, facts);
+}
 Status PowerLoss::Read(engine::Handle file, std::span<std::uint8_t> into, std::size_t& got) {
     const Serial lock(mutex_);
     return Down() ? Off() : inner_.Read(file, into, got);

@@ -201,6 +201,31 @@ TEST_F(Win32System, SameFileByVolumeAndIndex) {
     EXPECT_FALSE(exists);
 }
 
+// A new piece is measured without asking its volume: what comes back must be
+// what a full look gives, or the split's checks of which names lead to one
+// file would compare ids of two kinds.
+TEST_F(Win32System, NewFileMeasuredByItsFolderIsMeasuredAlike) {
+    engine::Facts home;
+    ASSERT_OK(sys.Measure(folder.h, home));
+    Held file;
+    ASSERT_OK(sys.Open(folder.h, "p.000", engine::Access::CreateNew, file.h));
+    ASSERT_OK(Put(file.h, "data"));
+    ASSERT_TRUE(CreateHardLinkW(Wide(dir / "p.001").c_str(), Wide(dir / "p.000").c_str(), nullptr)) << GetLastError();
+    engine::Facts fresh, full, other;
+    ASSERT_OK(sys.MeasureNew(file.h, home.id.volume, fresh));
+    ASSERT_OK(sys.Measure(file.h, full));
+    bool exists = false;
+    ASSERT_TRUE(sys.Look(folder.h, "p.001", other, exists).ok() && exists);
+    EXPECT_EQ(fresh.id, full.id);
+    EXPECT_EQ(fresh.id, other.id);
+    EXPECT_EQ(fresh.kind, engine::Kind::Regular);
+    EXPECT_EQ(fresh.size, 4u);
+    EXPECT_EQ(fresh.links, 2u);
+    EXPECT_EQ(fresh.modified, full.modified);
+    EXPECT_EQ(fresh.changed, full.changed);
+    EXPECT_EQ(fresh.attributes, full.attributes);
+}
+
 TEST_F(Win32System, SourceIsSharedForReadingOnly) {
     dir.Write("src", "data");
     Held source;

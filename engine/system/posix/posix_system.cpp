@@ -331,6 +331,10 @@ public:
         return Status();
     }
 
+    // A file's device need not be its folder's: overlayfs gives its files
+    // the device of the layer that holds them.
+    Status MeasureNew(Handle file, std::uint64_t, Facts& facts) override { return Measure(file, facts); }
+
     Status Read(Handle file, std::span<std::uint8_t> into, std::size_t& got) override {
         for (;;) {
             const ssize_t n = Os().Read(Fd(file), into.data(), std::min(into.size(), kMaxPerCall));

@@ -15,5 +15,9 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
 // Symbolic links and junctions are Links; other reparse points (deduplicated
 // or cloud files) hold their data and count as what they are.
 [[nodiscard]] Status FactsOf(HANDLE file, Facts& facts);
+// The same for a file on a disk whose volume serial is known: that of the
+// folder it was just made in. Asking a file for its volume is what costs
+// there (under wine it walks up the file's folders and asks another process).
+[[nodiscard]] Status FactsOf(HANDLE file, std::uint64_t volume, Facts& facts);
 
 }  // namespace engine::win32

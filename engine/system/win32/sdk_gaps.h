@@ -6,7 +6,8 @@
 
 namespace engine::win32 {
 
-// Classes of NtSetInformationFile.
+// Classes of NtSetInformationFile and NtQueryInformationFile.
+constexpr ULONG kFileInternalInformation = 6;
 constexpr ULONG kFileRenameInformation = 10;
 constexpr ULONG kFileDispositionInformation = 13;
 constexpr ULONG kFileDispositionInformationEx = 64;

@@ -432,6 +432,12 @@ public:
 
     Status Measure(Handle file, Facts& facts) override { return FactsOf(H(file), facts); }
 
+    // A file made by name in a folder is on the folder's volume: a mount
+    // point is a folder itself, and the seam never makes one.
+    Status MeasureNew(Handle file, std::uint64_t volume, Facts& facts) override {
+        return FactsOf(H(file), volume, facts);
+    }
+
     Status Read(Handle file, std::span<std::uint8_t> into, std::size_t& got) override {
         DWORD n = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size(), kMaxPerCall));
